@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and benchmarking need.
+# Does nothing when they are all present; uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config clang clang-format clang-tidy
+    libclang-rt-14-dev
+    qt6-base-dev
+    libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+    portaudio19-dev libcdio-paranoia-dev libcdio-dev libsqlite3-dev
+    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    ffmpeg sox xvfb xauth pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "bootstrap: installing ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "audio/audio_types.hpp"
+#include "audio/effect_records.hpp"
+#include "audio/errors.hpp"
+
+namespace noctiva::audio {
+
+class Engine;
+
+// The audio library: one output device, any number of channels mixed on it, their effects,
+// levels and spectra, and line-input recording.
+//
+// Threads: every call may come from any control thread (the UI thread, the fade timer); calls are
+// serialised by a control lock that the audio thread never takes. The audio thread (the device
+// callback) mixes the channels; decoder threads keep each playing file stream's decode-ahead
+// buffer full. In offline mode there are no threads: render() decodes and mixes synchronously.
+//
+// Every call sets lastError(): ErrorCode::Ok after success.
+class AudioSystem {
+public:
+    AudioSystem();
+    ~AudioSystem();
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    // Device.
+    bool init(const DeviceSettings& settings);
+    bool isInitialised() const;
+    // Stops the output; channels keep their state and resume when start() runs.
+    bool stop();
+    bool start();
+    // Frees every channel and the device.
+    void free();
+    ErrorCode lastError() const { return lastError_.load(std::memory_order_relaxed); }
+    int sampleRate() const;
+    static std::vector<DeviceInfo> outputDevices();
+
+    // Decode-ahead buffer of file streams, clamped to 150..5000 ms; applies to streams opened
+    // afterwards.
+    void setBufferLengthMs(int ms);
+    int bufferLengthMs() const;
+    void setVolumeCurve(VolumeCurve curve);
+    VolumeCurve volumeCurve() const;
+    // Master volume 0..100 of the whole output (applied in the mix, ramped).
+    bool setMasterVolume(int volume);
+    int masterVolume() const;
+    // Time spent mixing over real time, in percent, averaged over the last second.
+    float cpuLoad() const;
+
+    // The sample clock: frames the mixer has produced since init. A frame of this clock is heard
+    // outputLatencyFrames() later.
+    std::uint64_t sampleClock() const;
+    int outputLatencyFrames() const;
+
+    // Streams. Each returns a channel handle, 0 on failure.
+    ChannelId openFile(const std::string& path, StreamFlags flags);
+    // Track `track` (1-based) of a CD device or of a CUE sheet image.
+    ChannelId openCdTrack(const std::string& device, int track, StreamFlags flags);
+    ChannelId openUserStream(int sampleRate, int channels, UserStreamProc proc);
+    bool freeChannel(ChannelId channel);
+
+    // Channel control.
+    bool play(ChannelId channel, bool restart = false);
+    // Starts the channel at frame `frame` of the sample clock (at once if that has passed).
+    bool playAt(ChannelId channel, std::uint64_t frame);
+    bool pause(ChannelId channel);
+    bool resume(ChannelId channel);
+    bool stopChannel(ChannelId channel);
+    // Stopped also after the stream has played to its end.
+    ChannelState state(ChannelId channel);
+    // The sample-clock frame at which the channel started (or will start), if it has one.
+    std::optional<std::uint64_t> startFrame(ChannelId channel);
+    // The sample-clock frame at which the channel's last frame was mixed, once it has ended.
+    std::optional<std::uint64_t> endFrame(ChannelId channel);
+    std::optional<StreamFormat> format(ChannelId channel);
+
+    // Positions and lengths in bytes of the stream's decoded format; -1 on error. The position is
+    // what is heard (the output latency taken off). The length is an estimate until the decoder
+    // reaches the end; from then on it is exact.
+    std::int64_t length(ChannelId channel);
+    std::int64_t position(ChannelId channel);
+    bool setPosition(ChannelId channel, std::int64_t bytes);
+    double bytesToSeconds(ChannelId channel, std::int64_t bytes);
+    std::int64_t secondsToBytes(ChannelId channel, double seconds);
+
+    // Attributes; kKeepFrequency, kKeepVolume and kKeepPan leave one unchanged. Volume and pan
+    // changes are ramped over a few milliseconds.
+    bool setAttributes(ChannelId channel, int frequency, int volume, int pan);
+    std::optional<Attributes> attributes(ChannelId channel);
+    // Moves the volume to `volume` linearly over `rampFrames`, starting at frame `atFrame` of the
+    // sample clock (at once if that has passed).
+    bool rampVolume(ChannelId channel, int volume, std::uint64_t atFrame, std::uint32_t rampFrames);
+
+    // Peak of the channel's output over its last 20 ms: left in the low 16 bits, right in the
+    // high 16 bits, each 0..128; -1 on error.
+    std::int32_t level(ChannelId channel);
+    // Hann-windowed 1024-sample FFT of the channel's latest output (left and right averaged):
+    // 512 magnitudes, a full-scale sine at a bin centre reading 1.0.
+    bool fft1024(ChannelId channel, std::span<float, 512> out);
+
+    // Decode-only streams: decodes up to out.size() bytes in the stream's format; returns the
+    // bytes written, 0 at the end, -1 on error.
+    std::int64_t readDecoded(ChannelId channel, std::span<std::byte> out);
+
+    // Effects, applied in installation order in the channel's path.
+    EffectId addEffect(ChannelId channel, EffectType type);
+    bool removeEffect(ChannelId channel, EffectId effect);
+    bool setEffectParameters(EffectId effect, const EffectRecord& record);
+    std::optional<EffectRecord> effectParameters(EffectId effect);
+
+    // Offline backend: mixes `frames` interleaved stereo float frames into `out`.
+    bool render(float* out, std::size_t frames);
+
+    // Recording (line input): device 0 is the default input.
+    bool recordInit(int device = 0);
+    std::vector<InputInfo> recordInputs();
+    bool setInputEnabled(int input, bool enabled);
+    // Starts capturing stereo at `sampleRate`; afterwards recordAvailable() and recordRead()
+    // take what was captured without ever blocking.
+    bool recordStart(int sampleRate);
+    // Bytes (16-bit stereo) ready to read; -1 when not recording.
+    std::int64_t recordAvailable();
+    // Copies up to out.size() captured bytes (16-bit stereo); returns the count, -1 on error.
+    std::int64_t recordRead(std::span<std::byte> out);
+    void recordFree();
+    // Offline backend: the test feeds what the "line input" captures (16-bit stereo).
+    bool recordFeed(std::span<const std::int16_t> frames);
+
+private:
+    bool fail(ErrorCode code) const;
+    bool succeed() const;
+
+    std::unique_ptr<Engine> engine_;
+    mutable std::atomic<ErrorCode> lastError_{ErrorCode::Ok};
+};
+
+}  // namespace noctiva::audio

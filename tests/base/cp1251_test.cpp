@@ -1,0 +1,49 @@
+#include "base/cp1251.hpp"
+
+#include <gtest/gtest.h>
+
+namespace noctiva::base {
+namespace {
+
+TEST(Cp1251, EveryByteRoundTripsExceptTheUnassignedOne) {
+    for (int b = 0; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        const std::string utf8 = cp1251ToUtf8(one);
+        if (b == 0x98) {
+            EXPECT_EQ(utf8, "\xEF\xBF\xBD");
+            EXPECT_FALSE(utf8ToCp1251(utf8).has_value());
+            continue;
+        }
+        const auto back = utf8ToCp1251(utf8);
+        ASSERT_TRUE(back.has_value()) << b;
+        EXPECT_EQ(*back, one) << b;
+    }
+}
+
+TEST(Cp1251, KnownLetters) {
+    EXPECT_EQ(cp1251ToUtf8("\xCF\xF0\xE8\xE2\xE5\xF2"), "Привет");
+    EXPECT_EQ(cp1251ToUtf8("\xA8\xB8\xB9"), "Ёё№");
+    EXPECT_EQ(*utf8ToCp1251("Треков: 5"), "\xD2\xF0\xE5\xEA\xEE\xE2: 5");
+}
+
+TEST(Cp1251, TextOutsideTheCodePageIsStoredAsUtf8) {
+    const std::string greek = "/music/Ελλάδα.mp3";
+    EXPECT_FALSE(utf8ToCp1251(greek).has_value());
+    EXPECT_EQ(encodeStoredText(greek), greek);
+    EXPECT_EQ(decodeStoredText(encodeStoredText(greek)), greek);
+
+    const std::string russian = "/music/Песня.mp3";
+    EXPECT_NE(encodeStoredText(russian), russian);  // stored as CP1251
+    EXPECT_EQ(decodeStoredText(encodeStoredText(russian)), russian);
+}
+
+TEST(Cp1251, MalformedUtf8IsReadAsCp1251) {
+    EXPECT_FALSE(isValidUtf8("\xC0\xAF"));      // overlong
+    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));  // surrogate
+    EXPECT_FALSE(isValidUtf8("\xE2\x82"));      // cut short
+    EXPECT_EQ(decodeStoredText("\xC0\xAF"), "АЇ");
+    EXPECT_FALSE(utf8ToCp1251("\xE2\x82").has_value());
+}
+
+}  // namespace
+}  // namespace noctiva::base
