@@ -1,0 +1,41 @@
+#include "config/jingle_list_file.hpp"
+
+#include <vector>
+
+#include "base/atomic_file.hpp"
+#include "config/stored_lines_file.hpp"
+
+namespace noctiva::config {
+
+std::optional<JingleList> parseJingleList(std::string_view fileBytes) {
+    const std::vector<std::string> lines = storedLines(fileBytes);
+    JingleList slots;
+    if (lines.size() != slots.size()) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        slots[i] = lines[i];
+    }
+    return slots;
+}
+
+std::optional<JingleList> LoadJingleList(const std::string& path) {
+    std::string bytes;
+    if (!base::readWholeFile(path, bytes)) {
+        return std::nullopt;
+    }
+    return parseJingleList(bytes);
+}
+
+bool SaveJingleList(const std::string& path, const JingleList& slots,
+                    base::UserMessages& messages) {
+    const base::WriteOutcome outcome =
+        writeStoredLines(path, std::vector<std::string>(slots.begin(), slots.end()));
+    if (outcome.ok()) {
+        return true;
+    }
+    return base::reportError(messages, -1, path,
+                             "JingleList.SaveToFile (" + describeWriteFailure(outcome) + ")");
+}
+
+}  // namespace noctiva::config

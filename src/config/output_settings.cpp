@@ -1,0 +1,44 @@
+#include "config/output_settings.hpp"
+
+#include "config/ini_file.hpp"
+#include "config/presets.hpp"
+
+namespace noctiva::config {
+
+namespace {
+constexpr const char* kSection = "Options";
+}
+
+std::string systemIniPath(const std::string& dataFolder) {
+    return dataFolder + "system.ini";
+}
+
+OutputSettings ReadOutputSettings(const std::string& path) {
+    IniFile ini;
+    ini.load(path);
+    OutputSettings settings;
+    settings.SampleRate = ini.readInteger(kSection, "SampleRate", settings.SampleRate);
+    settings.Priority = ini.readInteger(kSection, "Priority", settings.Priority);
+    settings.Lg = ini.readBool(kSection, "Lg", settings.Lg);
+    settings.Resolution = ini.readInteger(kSection, "Resolution", settings.Resolution);
+    settings.CDDevice = ini.readString(kSection, "CDDevice", settings.CDDevice);
+    return settings;
+}
+
+bool WriteOutputSettings(const std::string& path, const OutputSettings& settings,
+                         base::UserMessages& messages) {
+    IniFile ini;
+    ini.load(path);
+    // The sample rate is written as the text of the chosen list item.
+    ini.writeString(kSection, "SampleRate", std::to_string(settings.SampleRate));
+    ini.writeInteger(kSection, "Priority", settings.Priority);
+    ini.writeBool(kSection, "Lg", settings.Lg);
+    ini.writeInteger(kSection, "Resolution", settings.Resolution);
+    if (!ini.save(path).ok()) {
+        messages.showMessage(unableToWriteMessage(path), "Error", base::MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace noctiva::config

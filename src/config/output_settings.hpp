@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/user_messages.hpp"
+
+namespace noctiva::config {
+
+// The output settings of "system.ini" (section "Options"), read once at start-up and written by
+// the settings dialog.
+struct OutputSettings {
+    std::int32_t SampleRate = 44100;
+    std::int32_t Priority = 1;            // 0 idle, 1 normal, 2 high, 3 real-time
+    bool Lg = false;                      // logarithmic volume curve
+    std::int32_t Resolution = 16;         // 8, 16 or 32 bits
+    std::string CDDevice = "/dev/cdrom";  // the drive (or .cue image) that "TrackNN.cda" names
+};
+
+// "system.ini" in the data folder (which ends in "/").
+std::string systemIniPath(const std::string& dataFolder);
+
+// Reads the settings; missing keys, and a missing file, give the defaults.
+OutputSettings ReadOutputSettings(const std::string& path);
+
+// Writes "SampleRate", "Priority", "Lg" and "Resolution", keeping every other key and section of
+// the file. A failure shows "Unable to write to <path>" and returns false; the old file stays.
+bool WriteOutputSettings(const std::string& path, const OutputSettings& settings,
+                         base::UserMessages& messages);
+
+}  // namespace noctiva::config

@@ -1,0 +1,39 @@
+#include "config/stored_lines_file.hpp"
+
+#include <cstring>
+
+#include "playlists/stored_text.hpp"
+
+namespace noctiva::config {
+
+std::vector<std::string> storedLines(std::string_view fileBytes) {
+    const std::string text = playlists::decodeStoredFile(fileBytes);
+    std::vector<std::string> lines;
+    for (std::string_view line : playlists::splitStoredLines(text)) {
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+bool readStoredLines(const std::string& path, std::vector<std::string>& lines) {
+    std::string bytes;
+    if (!base::readWholeFile(path, bytes)) {
+        return false;
+    }
+    lines = storedLines(bytes);
+    return true;
+}
+
+base::WriteOutcome writeStoredLines(const std::string& path,
+                                    const std::vector<std::string>& lines) {
+    return base::writeFileAtomically(path, playlists::storedLinesText(lines));
+}
+
+std::string describeWriteFailure(const base::WriteOutcome& outcome) {
+    std::string text = base::writeStepName(outcome.failedStep);
+    text += ": ";
+    text += outcome.error != 0 ? std::strerror(outcome.error) : "failed";
+    return text;
+}
+
+}  // namespace noctiva::config

@@ -1,0 +1,160 @@
+#include "playlists/m3u_reader.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "base/atomic_file.hpp"
+#include "base/text_paths.hpp"
+#include "playlists/stored_text.hpp"
+
+namespace noctiva::playlists {
+
+namespace {
+
+constexpr std::string_view kHeader = "#EXTM3U";
+constexpr std::string_view kInfo = "#EXTINF:";
+constexpr std::size_t kMaxNameChars = 30;
+constexpr std::size_t kMaxPathChars = 255;
+// The largest duration in seconds whose milliseconds still fit the record's int32.
+constexpr std::int32_t kMaxSeconds = 2147483;
+
+bool fileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// The decoded lines of a playlist file, or none when it does not begin with the header line.
+bool headerLines(std::string_view fileBytes, std::string& text,
+                 std::vector<std::string_view>& lines) {
+    text = decodeStoredFile(fileBytes);
+    lines = splitStoredLines(text);
+    return !lines.empty() && trimBlanks(lines[0]) == kHeader;
+}
+
+// Seconds written before the first comma; 0 when they are no number, negative or too large for
+// the record. `rest` loses them and the comma.
+std::int32_t takeSeconds(std::string_view& rest) {
+    const std::size_t comma = rest.find(',');
+    if (comma == std::string_view::npos) {
+        return 0;
+    }
+    const auto seconds = parseInt32(rest.substr(0, comma));
+    rest.remove_prefix(comma + 1);
+    if (!seconds || *seconds < 0 || *seconds > kMaxSeconds) {
+        return 0;
+    }
+    return *seconds;
+}
+
+}  // namespace
+
+std::string m3uNotFoundMessage(std::string_view path) {
+    std::string text = "Плейлист \"";
+    text.append(path);
+    text += "\" не найден!";
+    return text;
+}
+
+std::string resolveM3uPath(std::string_view pathLine, std::string_view playlistPath) {
+    if (pathLine.size() <= 2 || pathLine[0] == '/' || base::hasDriveLetter(pathLine)) {
+        return std::string(pathLine);
+    }
+    std::string relative(pathLine);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const std::string folder = base::folderOf(playlistPath);
+    if (folder.empty()) {
+        return relative;
+    }
+    // "\x.mp3" and "\\server\x.mp3" also count as relative; one separator between is enough.
+    const std::size_t first = relative.find_first_not_of('/');
+    return folder + relative.substr(first == std::string::npos ? relative.size() : first);
+}
+
+std::size_t parseM3u(std::string_view fileBytes, std::string_view playlistPath,
+                     std::span<M3uRecord> buffer) {
+    std::string text;
+    std::vector<std::string_view> lines;
+    if (!headerLines(fileBytes, text, lines)) {
+        return 0;
+    }
+    const std::size_t limit = std::min(buffer.size(), kM3uMaxEntries);
+    std::size_t count = 0;
+    std::string info;
+    for (std::size_t i = 1; i < lines.size() && count < limit; ++i) {
+        const std::size_t at = lines[i].find(kInfo);
+        if (at == std::string_view::npos) {
+            continue;
+        }
+        // The blank appended here ends up at the end of the title (or of a lone artist).
+        info.assign(lines[i].substr(at + kInfo.size()));
+        info += ' ';
+        std::string_view rest = info;
+        const std::int32_t seconds = takeSeconds(rest);
+        std::string_view artist = rest;
+        std::string_view title;
+        if (const std::size_t dash = rest.find(" - "); dash != std::string_view::npos) {
+            artist = rest.substr(0, dash);
+            title = rest.substr(dash + 3);
+        }
+        // The line after the info line is the path, whatever it holds.
+        const std::string_view pathLine = i + 1 < lines.size() ? lines[i + 1] : std::string_view();
+        ++i;
+
+        M3uRecord& record = buffer[count++];
+        record = emptyM3uRecord();
+        setFieldText(record.Title, title, kMaxNameChars);
+        setFieldText(record.Artist, artist, kMaxNameChars);
+        setFieldText(record.Path, resolveM3uPath(pathLine, playlistPath), kMaxPathChars);
+        record.DurationMs = seconds * 1000;
+    }
+    return count;
+}
+
+std::int64_t parseM3uDuration(std::string_view fileBytes) {
+    std::string text;
+    std::vector<std::string_view> lines;
+    if (!headerLines(fileBytes, text, lines)) {
+        return 0;
+    }
+    std::int64_t total = 0;
+    std::size_t entries = 0;
+    for (std::size_t i = 1; i < lines.size() && entries < kM3uMaxEntries; ++i) {
+        const std::size_t at = lines[i].find(kInfo);
+        if (at == std::string_view::npos) {
+            continue;
+        }
+        std::string_view rest = lines[i].substr(at + kInfo.size());
+        total += takeSeconds(rest);
+        ++entries;
+        ++i;  // the path line
+    }
+    return total;
+}
+
+std::size_t ReadM3u(const std::string& path, std::span<M3uRecord> buffer,
+                    base::UserMessages& messages) {
+    if (!fileExists(path)) {
+        messages.showMessage(m3uNotFoundMessage(path), "Error", base::MessageIcon::Error);
+        return 0;
+    }
+    std::string bytes;
+    if (!base::readWholeFile(path, bytes)) {
+        return 0;
+    }
+    return parseM3u(bytes, path, buffer);
+}
+
+std::int64_t ReadM3uDuration(const std::string& path, base::UserMessages& messages) {
+    if (!fileExists(path)) {
+        messages.showMessage(m3uNotFoundMessage(path), "Error", base::MessageIcon::Error);
+        return 0;
+    }
+    std::string bytes;
+    if (!base::readWholeFile(path, bytes)) {
+        return 0;
+    }
+    return parseM3uDuration(bytes);
+}
+
+}  // namespace noctiva::playlists

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/user_messages.hpp"
+#include "playlists/m3u_record.hpp"
+
+namespace noctiva::playlists {
+
+// A playlist holds at most this many entries; the readers take the first ones of a longer file.
+inline constexpr std::size_t kM3uMaxEntries = 10000;
+
+// "Плейлист "<path>" не найден!", shown when a playlist to read does not exist.
+std::string m3uNotFoundMessage(std::string_view path);
+
+// The path of an entry as it is to be opened. A path starting with "/" is absolute and a path
+// with a drive letter ("D:\Music\a.mp3", from playlists made on other systems) stays as written;
+// any other path longer than 2 characters is relative to the playlist's folder, with "\" read as
+// a folder separator. Paths of 1 or 2 characters are taken as they are.
+std::string resolveM3uPath(std::string_view pathLine, std::string_view playlistPath);
+
+// Fills `buffer` from the bytes of an M3U file (at most buffer.size() and kM3uMaxEntries
+// entries); returns how many were filled. The display text is split at its first " - " into
+// artist and title, each kept untrimmed (the title ends in a blank) and cut to 30 characters.
+std::size_t parseM3u(std::string_view fileBytes, std::string_view playlistPath,
+                     std::span<M3uRecord> buffer);
+
+// Total of the "#EXTINF" durations of an M3U file's bytes, in seconds.
+std::int64_t parseM3uDuration(std::string_view fileBytes);
+
+// Reads the playlist file into `buffer`; returns the number of entries (0 on any failure). A
+// missing file shows m3uNotFoundMessage with the caption "Error"; a file that does not start
+// with the line "#EXTM3U" gives no entries and no message.
+std::size_t ReadM3u(const std::string& path, std::span<M3uRecord> buffer,
+                    base::UserMessages& messages);
+
+// The playlist's total playing time in seconds (0 on any failure; a missing file shows the
+// same message as ReadM3u).
+std::int64_t ReadM3uDuration(const std::string& path, base::UserMessages& messages);
+
+}  // namespace noctiva::playlists
