@@ -82,16 +82,21 @@ int runProgram(const std::vector<std::string>& argv, std::string* capture) {
 
 std::string makeTone(const std::string& path, const ToneSpec& spec) {
     std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i"};
-    char source[256];
+    // One expression per channel, so each channel carries the tone at full amplitude (ffmpeg's
+    // own mono-to-stereo upmix would lower it by 3 dB).
+    char one[160];
     if (spec.frequency > 0) {
-        std::snprintf(source, sizeof source, "aevalsrc=%.6f*sin(2*PI*%.6f*t):s=%d:d=%.6f",
-                      spec.amplitude, spec.frequency, spec.sampleRate, spec.seconds);
+        std::snprintf(one, sizeof one, "%.6f*sin(2*PI*%.6f*t)", spec.amplitude, spec.frequency);
     } else {
-        std::snprintf(source, sizeof source, "anullsrc=r=%d:cl=mono,atrim=duration=%.6f",
-                      spec.sampleRate, spec.seconds);
+        std::snprintf(one, sizeof one, "0");
     }
-    argv.push_back(source);
-    argv.insert(argv.end(), {"-ac", std::to_string(spec.channels)});
+    std::string expr = one;
+    for (int c = 1; c < spec.channels; ++c) {
+        expr += std::string("|") + one;
+    }
+    char tail[96];
+    std::snprintf(tail, sizeof tail, ":s=%d:d=%.6f", spec.sampleRate, spec.seconds);
+    argv.push_back("aevalsrc=" + expr + tail);
     argv.insert(argv.end(), spec.codec.begin(), spec.codec.end());
     argv.push_back(path);
     EXPECT_EQ(runProgram(argv), 0) << "ffmpeg could not make " << path;

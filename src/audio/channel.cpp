@@ -1,0 +1,348 @@
+#include "audio/channel.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace noctiva::audio {
+
+namespace {
+constexpr std::size_t kMinAheadFrames = 8192;
+}
+
+Channel::Channel(std::unique_ptr<Source> source, const ChannelOptions& options)
+    : source_(std::move(source)),
+      format_(source_->format()),
+      options_(options),
+      ring_(std::max(options.aheadFrames, kMinAheadFrames)) {
+    feed_ = std::make_unique<StreamFeed>(*source_, options.deviceRate);
+    length_.store(source_->lengthFrames());
+    if (options_.threaded) {
+        decoder_ = std::thread([this] { decoderLoop(); });
+    }
+}
+
+Channel::Channel(int userRate, int userChannels, UserStreamProc proc, const ChannelOptions& options)
+    : proc_(std::move(proc)),
+      userChannels_(std::clamp(userChannels, 1, 8)),
+      format_{userRate, userChannels_, SampleFormat::Float32},
+      options_(options),
+      ring_(1) {
+    userStep_ = static_cast<double>(userRate) / options.deviceRate;
+    // Start with an empty "next" frame so the first interpolation step reads real input.
+    userPhase_ = 1.0;
+}
+
+Channel::~Channel() {
+    quit_.store(true);
+    wake_.notify_all();
+    if (decoder_.joinable()) {
+        decoder_.join();
+    }
+}
+
+void Channel::play(std::uint64_t atFrame) {
+    ended_.store(false, std::memory_order_relaxed);
+    start_.store(atFrame, std::memory_order_relaxed);
+    started_.store(true, std::memory_order_relaxed);
+    command_.store(kPlaying, std::memory_order_release);
+}
+
+void Channel::pause() { command_.store(kPaused, std::memory_order_release); }
+
+void Channel::stop() { command_.store(kStopped, std::memory_order_release); }
+
+ChannelState Channel::state() const {
+    if (ended_.load(std::memory_order_acquire)) {
+        return ChannelState::Stopped;
+    }
+    switch (command_.load(std::memory_order_acquire)) {
+        case kPlaying:
+            return ChannelState::Playing;
+        case kPaused:
+            return ChannelState::Paused;
+        default:
+            return ChannelState::Stopped;
+    }
+}
+
+std::optional<std::uint64_t> Channel::startFrame() const {
+    if (!started_.load(std::memory_order_acquire)) {
+        return std::nullopt;
+    }
+    return start_.load(std::memory_order_acquire);
+}
+
+std::optional<std::uint64_t> Channel::endFrame() const {
+    if (!ended_.load(std::memory_order_acquire)) {
+        return std::nullopt;
+    }
+    return endFrame_.load(std::memory_order_acquire);
+}
+
+std::int64_t Channel::positionFrames(std::uint64_t clock, int latencyFrames) const {
+    if (seekRequest_.load(std::memory_order_acquire) != seekFlushed_.load(std::memory_order_acquire)) {
+        return seekTarget_.load(std::memory_order_acquire);
+    }
+    const std::int64_t consumed = consumed_.load(std::memory_order_acquire);
+    const std::uint64_t lastEnd = lastMixEnd_.load(std::memory_order_acquire);
+    // Frames mixed in the last latency window are still on their way to the speaker.
+    const std::int64_t sinceLast = clock > lastEnd ? static_cast<std::int64_t>(clock - lastEnd) : 0;
+    const std::int64_t unheard =
+        std::clamp<std::int64_t>(latencyFrames - sinceLast, 0, consumed);
+    const std::int64_t heard = consumed - unheard;
+    return positionBase_.load(std::memory_order_acquire) +
+           heard * format_.sampleRate / options_.deviceRate;
+}
+
+bool Channel::seek(std::int64_t frame) {
+    if (proc_ || frame < 0) {
+        return false;
+    }
+    if (options_.threaded) {
+        seekTarget_.store(frame, std::memory_order_release);
+        seekRequest_.fetch_add(1, std::memory_order_acq_rel);
+        ended_.store(false, std::memory_order_release);
+        wake_.notify_all();
+        return true;
+    }
+    const bool ok = source_->seek(frame);
+    feed_->restart();
+    ring_.clear();
+    consumed_.store(0);
+    positionBase_.store(frame);
+    seekTarget_.store(frame);
+    feedFinished_.store(false);
+    ended_.store(false);
+    length_.store(source_->lengthFrames());
+    return ok;
+}
+
+std::size_t Channel::readDirect(std::byte* out, std::size_t frames) {
+    const std::size_t got = source_->read(out, frames);
+    length_.store(source_->lengthFrames(), std::memory_order_release);
+    return got;
+}
+
+void Channel::queueGain(const GainEvent& event) { events_.push(&event, 1); }
+
+void Channel::fillFor(std::size_t frames) {
+    if (proc_) {
+        return;
+    }
+    while (ring_.readable() < frames && !feed_->finished()) {
+        if (!feed_->fillOnce(ring_)) {
+            break;
+        }
+    }
+    length_.store(source_->lengthFrames(), std::memory_order_release);
+    if (feed_->finished()) {
+        feedFinished_.store(true, std::memory_order_release);
+    }
+}
+
+void Channel::decoderLoop() {
+    while (!quit_.load(std::memory_order_acquire)) {
+        const std::uint32_t request = seekRequest_.load(std::memory_order_acquire);
+        if (request != seekDone_.load(std::memory_order_relaxed)) {
+            const std::int64_t target = seekTarget_.load(std::memory_order_acquire);
+            source_->seek(target);
+            feed_->restart();
+            feedFinished_.store(false, std::memory_order_release);
+            positionBase_.store(target, std::memory_order_release);
+            length_.store(source_->lengthFrames(), std::memory_order_release);
+            seekDone_.store(request, std::memory_order_release);
+        }
+        bool worked = false;
+        if (seekDone_.load(std::memory_order_relaxed) == seekFlushed_.load(std::memory_order_acquire)) {
+            worked = feed_->fillOnce(ring_);
+            length_.store(source_->lengthFrames(), std::memory_order_release);
+            if (feed_->finished()) {
+                feedFinished_.store(true, std::memory_order_release);
+            }
+        }
+        if (!worked) {
+            std::unique_lock lock(wakeMutex_);
+            wake_.wait_for(lock, std::chrono::milliseconds(4));
+        }
+    }
+}
+
+std::size_t Channel::pull(StereoFrame* out, std::size_t frames) noexcept {
+    if (!proc_) {
+        return ring_.pop(out, frames);
+    }
+    const auto channels = static_cast<std::size_t>(userChannels_);
+    const std::size_t chunkFrames = userBuffer_.size() / channels;
+    auto frameAt = [&](std::size_t i, std::array<float, 2>& f) {
+        const float* p = &userBuffer_[i * channels];
+        f[0] = p[0];
+        f[1] = channels > 1 ? p[1] : p[0];
+    };
+    if (userStep_ == 1.0) {
+        std::size_t done = 0;
+        while (done < frames) {
+            const std::size_t want = std::min(chunkFrames, frames - done);
+            const std::size_t got = std::min(proc_(userBuffer_.data(), want), want);
+            for (std::size_t i = 0; i < got; ++i) {
+                std::array<float, 2> f{};
+                frameAt(i, f);
+                out[done + i] = StereoFrame{f[0], f[1]};
+            }
+            done += got;
+            if (got < want) {
+                break;
+            }
+        }
+        return done;
+    }
+    // Another rate: linear interpolation, one input frame pulled at a time from chunks.
+    std::size_t inputPos = 0, inputCount = 0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        while (userPhase_ >= 1.0) {
+            if (inputPos == inputCount) {
+                const std::size_t need = std::min<std::size_t>(
+                    chunkFrames, static_cast<std::size_t>((frames - i) * userStep_) + 2);
+                inputCount = std::min(proc_(userBuffer_.data(), need), need);
+                inputPos = 0;
+                if (inputCount == 0) {
+                    return i;
+                }
+            }
+            userPrev_ = userNext_;
+            frameAt(inputPos++, userNext_);
+            userPhase_ -= 1.0;
+        }
+        const auto t = static_cast<float>(userPhase_);
+        out[i] = StereoFrame{userPrev_[0] + (userNext_[0] - userPrev_[0]) * t,
+                             userPrev_[1] + (userNext_[1] - userPrev_[1]) * t};
+        userPhase_ += userStep_;
+    }
+    // Input frames pulled beyond what was used are dropped; the line input tolerates it.
+    return frames;
+}
+
+void Channel::takeEventsBefore(std::uint64_t frame) noexcept {
+    // Not playing: changes due by now take effect at once.
+    while (const GainEvent* e = events_.peek()) {
+        if (e->frame >= frame) {
+            break;
+        }
+        if (e->pan) {
+            pan_ = panTarget_ = e->target;
+            panLeft_ = 0;
+        } else {
+            gain_ = gainTarget_ = e->target;
+            gainLeft_ = 0;
+        }
+        events_.dropOne();
+    }
+}
+
+void Channel::applyGains(StereoFrame* frames, std::size_t count, std::uint64_t firstFrame) noexcept {
+    const GainEvent* next = events_.peek();
+    for (std::size_t i = 0; i < count; ++i) {
+        while (next != nullptr && next->frame <= firstFrame + i) {
+            if (next->pan) {
+                panTarget_ = next->target;
+                panLeft_ = std::max<std::uint32_t>(next->ramp, 1);
+                panStep_ = (panTarget_ - pan_) / static_cast<float>(panLeft_);
+            } else {
+                gainTarget_ = next->target;
+                gainLeft_ = std::max<std::uint32_t>(next->ramp, 1);
+                gainStep_ = (gainTarget_ - gain_) / static_cast<float>(gainLeft_);
+            }
+            events_.dropOne();
+            next = events_.peek();
+        }
+        if (gainLeft_ > 0) {
+            gain_ = --gainLeft_ == 0 ? gainTarget_ : gain_ + gainStep_;
+        }
+        if (panLeft_ > 0) {
+            pan_ = --panLeft_ == 0 ? panTarget_ : pan_ + panStep_;
+        }
+        const float left = gain_ * std::min(1.0f, 1.0f - pan_);
+        const float right = gain_ * std::min(1.0f, 1.0f + pan_);
+        frames[i].left *= left;
+        frames[i].right *= right;
+    }
+}
+
+void Channel::writeHistory(const StereoFrame* frames, std::size_t count) noexcept {
+    std::uint64_t written = historyWritten_.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = (written % kHistoryFrames) * 2;
+        history_[at].store(frames[i].left, std::memory_order_relaxed);
+        history_[at + 1].store(frames[i].right, std::memory_order_relaxed);
+        ++written;
+    }
+    historyWritten_.store(written, std::memory_order_release);
+}
+
+bool Channel::history(std::span<StereoFrame> out) const {
+    const std::size_t n = std::min(out.size(), kHistoryFrames / 2);
+    const std::uint64_t before = historyWritten_.load(std::memory_order_acquire);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t index = before + i;
+        if (index < n) {
+            out[i] = StereoFrame{};  // nothing was mixed that long ago
+            continue;
+        }
+        const std::size_t at = ((index - n) % kHistoryFrames) * 2;
+        out[i] = StereoFrame{history_[at].load(std::memory_order_relaxed),
+                             history_[at + 1].load(std::memory_order_relaxed)};
+    }
+    const std::uint64_t after = historyWritten_.load(std::memory_order_acquire);
+    return after - before <= kHistoryFrames - n;
+}
+
+void Channel::mix(float* out, std::size_t frames, std::uint64_t clock, StereoFrame* scratch) noexcept {
+    const std::uint64_t end = clock + frames;
+    bool seekPending = false;
+    if (!proc_) {
+        const std::uint32_t done = seekDone_.load(std::memory_order_acquire);
+        if (done != seekFlushed_.load(std::memory_order_relaxed)) {
+            ring_.clear();
+            consumed_.store(0, std::memory_order_release);
+            seekFlushed_.store(done, std::memory_order_release);
+        }
+        seekPending = seekRequest_.load(std::memory_order_acquire) != done;
+    }
+    const bool playing = command_.load(std::memory_order_acquire) == kPlaying &&
+                         !ended_.load(std::memory_order_relaxed);
+    const std::uint64_t start = start_.load(std::memory_order_acquire);
+    if (!playing || start >= end || seekPending) {
+        takeEventsBefore(playing ? std::min(end, start) : end);
+        return;
+    }
+    const std::size_t offset = start > clock ? static_cast<std::size_t>(start - clock) : 0;
+    const std::size_t want = frames - offset;
+    const std::size_t got = pull(scratch, want);
+    if (got > 0) {
+        if (const EffectChain* chain = chain_.load(std::memory_order_acquire)) {
+            for (std::size_t i = 0; i < chain->count; ++i) {
+                chain->slots[i]->process(reinterpret_cast<float*>(scratch), got);
+            }
+        }
+        applyGains(scratch, got, clock + offset);
+        float* dst = out + offset * 2;
+        for (std::size_t i = 0; i < got; ++i) {
+            dst[2 * i] += scratch[i].left;
+            dst[2 * i + 1] += scratch[i].right;
+        }
+        writeHistory(scratch, got);
+        consumed_.fetch_add(static_cast<std::int64_t>(got), std::memory_order_acq_rel);
+        lastMixEnd_.store(clock + offset + got, std::memory_order_release);
+    }
+    if (got < want) {
+        const bool finished = proc_ ? true
+                                    : feedFinished_.load(std::memory_order_acquire) &&
+                                          ring_.readable() == 0;
+        if (finished) {
+            endFrame_.store(clock + offset + got, std::memory_order_release);
+            ended_.store(true, std::memory_order_release);
+        }
+    }
+}
+
+}  // namespace noctiva::audio

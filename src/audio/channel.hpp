@@ -1,0 +1,138 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+
+#include "audio/audio_types.hpp"
+#include "audio/effect_slot.hpp"
+#include "audio/source.hpp"
+#include "audio/spsc_ring.hpp"
+#include "audio/stereo_frame.hpp"
+#include "audio/stream_feed.hpp"
+
+namespace noctiva::audio {
+
+// A volume or pan change that starts at a frame of the sample clock.
+struct GainEvent {
+    std::uint64_t frame = 0;
+    float target = 0;         // gain (volume) or pan position -1..1
+    std::uint32_t ramp = 0;   // frames
+    bool pan = false;
+};
+
+struct ChannelOptions {
+    int deviceRate = 44100;
+    std::size_t aheadFrames = 22050;  // decode-ahead buffer
+    bool threaded = true;             // a decoder thread fills the buffer (not in offline mode)
+};
+
+// One stream on the device: its source (a file or CD track through a StreamFeed, or a user
+// procedure), its decode-ahead ring, effects, gains, and what it last played (for levels and
+// the spectrum).
+//
+// Control calls come from control threads under the system's control lock; mix() runs on the
+// audio thread; fill work runs on the channel's decoder thread (or inside render() offline).
+class Channel {
+public:
+    Channel(std::unique_ptr<Source> source, const ChannelOptions& options);
+    Channel(int userRate, int userChannels, UserStreamProc proc, const ChannelOptions& options);
+    ~Channel();
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    bool isUser() const { return static_cast<bool>(proc_); }
+    StreamFormat format() const { return format_; }
+    Source* source() { return source_.get(); }
+
+    // Control side.
+    void play(std::uint64_t atFrame);
+    void pause();
+    void stop();
+    ChannelState state() const;
+    std::optional<std::uint64_t> startFrame() const;
+    std::optional<std::uint64_t> endFrame() const;
+    std::int64_t lengthFrames() const { return length_.load(std::memory_order_acquire); }
+    // Decode-only use: reads the source directly on the caller's thread.
+    std::size_t readDirect(std::byte* out, std::size_t frames);
+    // Source frames heard so far, given the device's clock and output latency.
+    std::int64_t positionFrames(std::uint64_t clock, int latencyFrames) const;
+    bool seek(std::int64_t frame);
+    void queueGain(const GainEvent& event);
+    void setChain(const EffectChain* chain) { chain_.store(chain, std::memory_order_release); }
+    // Copies the last frames mixed (after effects and gains); false if the audio thread kept
+    // overwriting them while they were copied.
+    bool history(std::span<StereoFrame> out) const;
+    // Offline mode: fills the ring until it holds `frames` or the source ends.
+    void fillFor(std::size_t frames);
+
+    // Audio side: mixes the block [clock, clock + frames) into out (interleaved stereo),
+    // using scratch (at least `frames` stereo frames).
+    void mix(float* out, std::size_t frames, std::uint64_t clock, StereoFrame* scratch) noexcept;
+
+    static constexpr std::size_t kHistoryFrames = 2048;
+
+private:
+    enum : int { kStopped = 0, kPlaying = 1, kPaused = 2 };
+    void decoderLoop();
+    std::size_t pull(StereoFrame* out, std::size_t frames) noexcept;
+    void applyGains(StereoFrame* frames, std::size_t count, std::uint64_t firstFrame) noexcept;
+    void takeEventsBefore(std::uint64_t frame) noexcept;
+    void writeHistory(const StereoFrame* frames, std::size_t count) noexcept;
+
+    std::unique_ptr<Source> source_;
+    std::unique_ptr<StreamFeed> feed_;
+    UserStreamProc proc_;
+    int userChannels_ = 2;
+    StreamFormat format_;
+    ChannelOptions options_;
+    SpscRing<StereoFrame> ring_;
+    SpscRing<GainEvent> events_{1024};
+
+    // Commands and state shared with the audio thread.
+    std::atomic<int> command_{kStopped};
+    std::atomic<std::uint64_t> start_{0};
+    std::atomic<bool> started_{false};  // has a start frame
+    std::atomic<bool> ended_{false};
+    std::atomic<std::uint64_t> endFrame_{0};
+    std::atomic<std::int64_t> length_{0};
+    std::atomic<bool> feedFinished_{false};
+    std::atomic<const EffectChain*> chain_{nullptr};
+
+    // Seeking: the control side asks, the decoder seeks, the audio thread flushes the ring.
+    std::atomic<std::uint32_t> seekRequest_{0};
+    std::atomic<std::uint32_t> seekDone_{0};
+    std::atomic<std::uint32_t> seekFlushed_{0};
+    std::atomic<std::int64_t> seekTarget_{0};
+    std::atomic<std::int64_t> positionBase_{0};      // source frame at the last flush
+    std::atomic<std::int64_t> consumed_{0};          // device frames taken since the flush
+    std::atomic<std::uint64_t> lastMixEnd_{0};       // clock after the last frame taken
+
+    // Gains, audio side.
+    float gain_ = 1.0f, gainStep_ = 0, gainTarget_ = 1.0f;
+    std::uint32_t gainLeft_ = 0;
+    float pan_ = 0, panStep_ = 0, panTarget_ = 0;
+    std::uint32_t panLeft_ = 0;
+
+    // What was mixed last, for levels and the spectrum.
+    std::array<std::atomic<float>, kHistoryFrames * 2> history_{};
+    std::atomic<std::uint64_t> historyWritten_{0};
+
+    // User streams at another rate are resampled linearly.
+    double userStep_ = 1.0, userPhase_ = 0;
+    std::array<float, 2> userPrev_{}, userNext_{};
+    std::array<float, 4096 * 8> userBuffer_{};
+
+    std::thread decoder_;
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
+    std::atomic<bool> quit_{false};
+};
+
+}  // namespace noctiva::audio

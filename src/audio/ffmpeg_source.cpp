@@ -1,0 +1,312 @@
+#include "audio/ffmpeg_source.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "base/text_paths.hpp"
+#include "audio/mp3_gapless.hpp"
+
+namespace noctiva::audio {
+
+AVSampleFormat ff::toAvFormat(SampleFormat format) {
+    switch (format) {
+        case SampleFormat::Int8:
+            return AV_SAMPLE_FMT_U8;
+        case SampleFormat::Int16:
+            return AV_SAMPLE_FMT_S16;
+        case SampleFormat::Float32:
+            return AV_SAMPLE_FMT_FLT;
+    }
+    return AV_SAMPLE_FMT_S16;
+}
+
+namespace {
+
+ErrorCode fileError(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return errno == EACCES ? ErrorCode::FileRead : ErrorCode::FileNotFound;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return ErrorCode::FileRead;
+    }
+    if (st.st_size == 0) {
+        return ErrorCode::UnknownFormat;
+    }
+    return ErrorCode::Ok;
+}
+
+bool isPcm(AVCodecID id) { return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT; }
+
+}  // namespace
+
+std::unique_ptr<FfmpegSource> FfmpegSource::open(const std::string& path, SampleFormat format,
+                                                 ErrorCode& error) {
+    error = fileError(path);
+    if (error != ErrorCode::Ok) {
+        return nullptr;
+    }
+    if (::access(path.c_str(), R_OK) != 0) {
+        error = ErrorCode::FileRead;
+        return nullptr;
+    }
+    // Damaged or unusual files are normal in a music library; the player reports through its
+    // own error codes, not through FFmpeg's console log.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::unique_ptr<FfmpegSource> s(new FfmpegSource());
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
+        error = ErrorCode::UnknownFormat;
+        return nullptr;
+    }
+    s->container_.reset(raw);
+    if (avformat_find_stream_info(raw, nullptr) < 0) {
+        error = ErrorCode::UnknownFormat;
+        return nullptr;
+    }
+    const AVCodec* decoder = nullptr;
+    s->streamIndex_ = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (s->streamIndex_ == AVERROR_DECODER_NOT_FOUND) {
+        error = ErrorCode::Codec;
+        return nullptr;
+    }
+    if (s->streamIndex_ < 0 || decoder == nullptr) {
+        error = ErrorCode::UnknownFormat;
+        return nullptr;
+    }
+    AVStream* stream = raw->streams[s->streamIndex_];
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+        if (static_cast<int>(i) != s->streamIndex_) {
+            raw->streams[i]->discard = AVDISCARD_ALL;
+        }
+    }
+    s->codec_.reset(avcodec_alloc_context3(decoder));
+    if (!s->codec_ || avcodec_parameters_to_context(s->codec_.get(), stream->codecpar) < 0 ||
+        avcodec_open2(s->codec_.get(), decoder, nullptr) < 0) {
+        error = ErrorCode::Codec;
+        return nullptr;
+    }
+    s->packet_.reset(av_packet_alloc());
+    s->frame_.reset(av_frame_alloc());
+    s->timeBase_ = stream->time_base;
+    // The stream's start time already counts the encoder delay that the decoder drops, so time
+    // stamps measured from it index the samples as delivered.
+    s->firstPts_ = stream->start_time;
+    s->prerollFrames_ = isPcm(stream->codecpar->codec_id) ? 0 : 8192;
+
+    const int rate = stream->codecpar->sample_rate;
+    const int channels = stream->codecpar->ch_layout.nb_channels;
+    if (rate <= 0 || channels <= 0) {
+        error = ErrorCode::UnknownFormat;
+        return nullptr;
+    }
+    s->format_ = StreamFormat{rate, channels, format};
+
+    // Decode the first frame now: a file that only looks like audio fails to open.
+    if (!s->decodeNext()) {
+        error = ErrorCode::UnknownFormat;
+        return nullptr;
+    }
+
+    if (stream->codecpar->codec_id == AV_CODEC_ID_MP3) {
+        if (auto exact = mp3GaplessLength(path)) {
+            s->length_ = *exact;
+        }
+    }
+    if (s->length_ == 0 && stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+        s->length_ = av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate});
+    }
+    if (s->length_ == 0 && raw->duration != AV_NOPTS_VALUE && raw->duration > 0) {
+        s->length_ = av_rescale_q(raw->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, rate});
+    }
+    error = ErrorCode::Ok;
+    return s;
+}
+
+bool FfmpegSource::receiveFrame() {
+    for (;;) {
+        const int rc = avcodec_receive_frame(codec_.get(), frame_.get());
+        if (rc == 0) {
+            return true;
+        }
+        if (rc == AVERROR_EOF) {
+            return false;
+        }
+        if (rc != AVERROR(EAGAIN)) {
+            return false;
+        }
+        if (demuxDone_) {
+            return false;
+        }
+        const int got = av_read_frame(container_.get(), packet_.get());
+        if (got < 0) {
+            demuxDone_ = true;
+            avcodec_send_packet(codec_.get(), nullptr);  // drain what the decoder holds
+            continue;
+        }
+        if (packet_->stream_index == streamIndex_) {
+            // A damaged packet is skipped; the stream goes on with the next one.
+            avcodec_send_packet(codec_.get(), packet_.get());
+        }
+        av_packet_unref(packet_.get());
+    }
+}
+
+bool FfmpegSource::convertFrame() {
+    AVFrame* f = frame_.get();
+    const AVSampleFormat outFormat = ff::toAvFormat(format_.format);
+    if (!convert_) {
+        SwrContext* swr = nullptr;
+        AVChannelLayout outLayout;
+        av_channel_layout_default(&outLayout, format_.channels);
+        if (f->ch_layout.nb_channels != format_.channels ||
+            swr_alloc_set_opts2(&swr, &outLayout, outFormat, format_.sampleRate, &f->ch_layout,
+                                static_cast<AVSampleFormat>(f->format), f->sample_rate, 0,
+                                nullptr) < 0) {
+            return false;
+        }
+        convert_.reset(swr);
+        if (swr_init(swr) < 0) {
+            return false;
+        }
+    }
+    const int bytesPerFrame = format_.bytesPerFrame();
+    const int capacity = swr_get_out_samples(convert_.get(), f->nb_samples);
+    pending_.resize(static_cast<std::size_t>(std::max(capacity, 0)) *
+                    static_cast<std::size_t>(bytesPerFrame));
+    auto* out = reinterpret_cast<std::uint8_t*>(pending_.data());
+    const int got = swr_convert(convert_.get(), &out, capacity,
+                                const_cast<const std::uint8_t**>(f->extended_data), f->nb_samples);
+    if (got < 0) {
+        return false;
+    }
+    pending_.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(bytesPerFrame));
+    pendingPos_ = 0;
+    return true;
+}
+
+std::int64_t FfmpegSource::frameStartSample() const {
+    const std::int64_t pts = frame_->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE || firstPts_ == AV_NOPTS_VALUE) {
+        return -1;
+    }
+    return av_rescale_q(pts - firstPts_, timeBase_, AVRational{1, format_.sampleRate});
+}
+
+bool FfmpegSource::decodeNext() {
+    while (receiveFrame()) {
+        if (frame_->nb_samples <= 0) {
+            continue;
+        }
+        if (firstPts_ == AV_NOPTS_VALUE) {
+            firstPts_ = frame_->best_effort_timestamp;
+        }
+        if (!convertFrame()) {
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+std::size_t FfmpegSource::read(std::byte* out, std::size_t frames) {
+    const auto bpf = static_cast<std::size_t>(format_.bytesPerFrame());
+    std::size_t done = 0;
+    while (done < frames && !finished_) {
+        if (pendingPos_ >= pending_.size()) {
+            if (!decodeNext()) {
+                finished_ = true;
+                break;
+            }
+        }
+        const std::size_t avail = (pending_.size() - pendingPos_) / bpf;
+        const std::size_t n = std::min(avail, frames - done);
+        std::memcpy(out + done * bpf, pending_.data() + pendingPos_, n * bpf);
+        pendingPos_ += n * bpf;
+        done += n;
+    }
+    position_ += static_cast<std::int64_t>(done);
+    if (finished_) {
+        // The real end: from now on the length is what was decoded.
+        length_ = position_;
+        exact_ = true;
+    } else if (position_ > length_) {
+        length_ = position_;
+    }
+    return done;
+}
+
+bool FfmpegSource::seekFromStart(std::int64_t frame) {
+    if (av_seek_frame(container_.get(), streamIndex_, firstPts_ == AV_NOPTS_VALUE ? 0 : firstPts_,
+                      AVSEEK_FLAG_BACKWARD) < 0 &&
+        av_seek_frame(container_.get(), -1, 0, AVSEEK_FLAG_BYTE) < 0) {
+        return false;
+    }
+    avcodec_flush_buffers(codec_.get());
+    demuxDone_ = false;
+    finished_ = false;
+    pending_.clear();
+    pendingPos_ = 0;
+    position_ = 0;
+    // Decode and drop up to the frame.
+    const auto bpf = static_cast<std::size_t>(format_.bytesPerFrame());
+    while (position_ < frame) {
+        if (!decodeNext()) {
+            finished_ = true;
+            return position_ == frame;
+        }
+        const auto avail = static_cast<std::int64_t>(pending_.size() / bpf);
+        const std::int64_t drop = std::min(avail, frame - position_);
+        pendingPos_ = static_cast<std::size_t>(drop) * bpf;
+        position_ += drop;
+    }
+    return true;
+}
+
+bool FfmpegSource::seek(std::int64_t frame) {
+    if (frame < 0 || (exact_ && frame > length_)) {
+        return false;
+    }
+    const std::int64_t target = std::max<std::int64_t>(0, frame - prerollFrames_);
+    if (firstPts_ == AV_NOPTS_VALUE || target == 0) {
+        return seekFromStart(frame);
+    }
+    const std::int64_t ts =
+        firstPts_ + av_rescale_q(target, AVRational{1, format_.sampleRate}, timeBase_);
+    if (av_seek_frame(container_.get(), streamIndex_, ts, AVSEEK_FLAG_BACKWARD) < 0) {
+        return seekFromStart(frame);
+    }
+    avcodec_flush_buffers(codec_.get());
+    demuxDone_ = false;
+    finished_ = false;
+    pending_.clear();
+    pendingPos_ = 0;
+    const auto bpf = static_cast<std::size_t>(format_.bytesPerFrame());
+    for (;;) {
+        if (!decodeNext()) {
+            // Past the real end.
+            finished_ = true;
+            position_ = frame;
+            return false;
+        }
+        const std::int64_t start = frameStartSample();
+        if (start < 0 || start > frame) {
+            // No usable time stamps, or the container landed after the target.
+            return seekFromStart(frame);
+        }
+        const auto count = static_cast<std::int64_t>(pending_.size() / bpf);
+        if (start + count > frame) {
+            pendingPos_ = static_cast<std::size_t>(frame - start) * bpf;
+            position_ = frame;
+            return true;
+        }
+    }
+}
+
+}  // namespace noctiva::audio

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/errors.hpp"
+#include "audio/ffmpeg_handles.hpp"
+#include "audio/source.hpp"
+
+namespace noctiva::audio {
+
+// A file decoded through FFmpeg (MP3, WAV, Ogg Vorbis, WMA, FLAC, Opus, ...), delivered in the
+// requested sample format at the file's own rate and channel count.
+class FfmpegSource final : public Source {
+public:
+    // Opens the file and decodes its first frame, so a file that is not audio fails here.
+    static std::unique_ptr<FfmpegSource> open(const std::string& path, SampleFormat format,
+                                              ErrorCode& error);
+
+    StreamFormat format() const override { return format_; }
+    std::int64_t lengthFrames() const override { return length_; }
+    bool lengthIsExact() const override { return exact_; }
+    std::size_t read(std::byte* out, std::size_t frames) override;
+    bool seek(std::int64_t frame) override;
+
+private:
+    FfmpegSource() = default;
+    // Decodes the next frame into pending_; false at the end of the stream.
+    bool decodeNext();
+    bool receiveFrame();
+    bool convertFrame();
+    std::int64_t frameStartSample() const;
+    bool seekFromStart(std::int64_t frame);
+
+    ff::FormatPtr container_;
+    ff::CodecPtr codec_;
+    ff::PacketPtr packet_;
+    ff::FramePtr frame_;
+    ff::SwrPtr convert_;
+    int streamIndex_ = -1;
+    AVRational timeBase_{1, 1};
+    std::int64_t firstPts_ = AV_NOPTS_VALUE;
+    int prerollFrames_ = 0;
+
+    StreamFormat format_;
+    std::int64_t length_ = 0;
+    bool exact_ = false;
+
+    std::vector<std::byte> pending_;
+    std::size_t pendingPos_ = 0;    // bytes of pending_ already delivered
+    std::int64_t pendingStart_ = 0;  // sample index of pending_[0]
+    std::int64_t position_ = 0;      // next sample index to deliver
+    bool demuxDone_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace noctiva::audio

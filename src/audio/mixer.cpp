@@ -1,0 +1,74 @@
+#include "audio/mixer.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace noctiva::audio {
+
+Mixer::Mixer() : scratch_(kMaxBlock) {}
+
+void Mixer::setRunningInRealTime(bool realTime, int sampleRate) {
+    realTime_ = realTime;
+    sampleRate_ = sampleRate;
+}
+
+void Mixer::waitUntilReleased() const {
+    const std::uint32_t seen = pass_.load(std::memory_order_seq_cst);
+    if ((seen & 1u) == 0) {
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (pass_.load(std::memory_order_seq_cst) == seen &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+}
+
+void Mixer::mix(float* out, std::size_t frames) noexcept {
+    pass_.fetch_add(1, std::memory_order_seq_cst);
+    const auto began = std::chrono::steady_clock::now();
+    std::memset(out, 0, frames * 2 * sizeof(float));
+    std::uint64_t clock = clock_.load(std::memory_order_relaxed);
+    const float target = masterTarget_.load(std::memory_order_acquire);
+    // The master volume glides to its target over about 5 ms, so a change never clicks.
+    const float step = 1.0f / 256.0f;
+    std::size_t done = 0;
+    while (done < frames) {
+        const std::size_t n = std::min(kMaxBlock, frames - done);
+        float* block = out + done * 2;
+        for (auto& slot : slots_) {
+            if (Channel* channel = slot.load(std::memory_order_acquire)) {
+                channel->mix(block, n, clock, scratch_.data());
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (master_ != target) {
+                master_ = master_ < target ? std::min(target, master_ + step)
+                                           : std::max(target, master_ - step);
+            }
+            block[2 * i] = std::clamp(block[2 * i] * master_, -1.0f, 1.0f);
+            block[2 * i + 1] = std::clamp(block[2 * i + 1] * master_, -1.0f, 1.0f);
+        }
+        clock += n;
+        done += n;
+    }
+    clock_.store(clock, std::memory_order_release);
+    if (realTime_) {
+        busyNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now() - began)
+                       .count();
+        framesInWindow_ += frames;
+        if (framesInWindow_ >= static_cast<std::uint64_t>(sampleRate_)) {
+            const double realNs = 1e9 * static_cast<double>(framesInWindow_) / sampleRate_;
+            load_.store(static_cast<float>(static_cast<double>(busyNs_) / realNs),
+                        std::memory_order_relaxed);
+            busyNs_ = 0;
+            framesInWindow_ = 0;
+        }
+    }
+    pass_.fetch_add(1, std::memory_order_seq_cst);
+}
+
+}  // namespace noctiva::audio

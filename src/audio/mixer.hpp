@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "audio/channel.hpp"
+#include "audio/stereo_frame.hpp"
+
+namespace noctiva::audio {
+
+// Mixes the channels on the audio thread and keeps the sample clock. Channels are published in
+// slots by the control side; a slot is emptied before its channel is destroyed, and
+// waitUntilReleased() makes sure the audio thread no longer holds it.
+class Mixer {
+public:
+    static constexpr std::size_t kMaxChannels = 64;
+    static constexpr std::size_t kMaxBlock = 1024;
+
+    Mixer();
+
+    void publish(std::size_t slot, Channel* channel) {
+        slots_[slot].store(channel, std::memory_order_seq_cst);
+    }
+    // Blocks (at most one mixing pass) until no mixing pass started before this call is running.
+    void waitUntilReleased() const;
+
+    // Audio thread: writes `frames` interleaved stereo frames.
+    void mix(float* out, std::size_t frames) noexcept;
+
+    std::uint64_t clock() const { return clock_.load(std::memory_order_acquire); }
+    void setMasterGain(float gain) { masterTarget_.store(gain, std::memory_order_release); }
+    // Share of real time spent mixing over the last second, 0..1.
+    float load() const { return load_.load(std::memory_order_relaxed); }
+    void setRunningInRealTime(bool realTime, int sampleRate);
+
+private:
+    std::array<std::atomic<Channel*>, kMaxChannels> slots_{};
+    std::vector<StereoFrame> scratch_;
+    std::atomic<std::uint64_t> clock_{0};
+    std::atomic<std::uint32_t> pass_{0};  // odd while a pass runs
+    std::atomic<float> masterTarget_{1.0f};
+    float master_ = 1.0f;
+    // Load accounting (audio thread only, published through load_).
+    bool realTime_ = false;
+    int sampleRate_ = 44100;
+    std::int64_t busyNs_ = 0;
+    std::uint64_t framesInWindow_ = 0;
+    std::atomic<float> load_{0};
+};
+
+}  // namespace noctiva::audio

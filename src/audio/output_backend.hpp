@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/audio_types.hpp"
+#include "audio/errors.hpp"
+
+namespace noctiva::audio {
+
+class Mixer;
+
+// Drives the mixer in real time: a sound device's callback, or a timed thread that discards.
+class OutputBackend {
+public:
+    virtual ~OutputBackend() = default;
+    virtual bool start() = 0;
+    virtual void stop() = 0;
+    virtual bool running() const = 0;
+    // Frames between a frame being mixed and it being heard.
+    virtual int latencyFrames() const = 0;
+};
+
+// device: 1 = the default output, 2.. = listOutputDevices()[device - 1].
+std::unique_ptr<OutputBackend> openPortAudioOutput(Mixer& mixer, int device, int sampleRate,
+                                                   int latencyMs, ErrorCode& error);
+std::unique_ptr<OutputBackend> openNullOutput(Mixer& mixer, int sampleRate, int latencyMs);
+
+// "Default" first, then every output device PortAudio knows.
+std::vector<DeviceInfo> listOutputDevices();
+
+}  // namespace noctiva::audio

@@ -1,0 +1,187 @@
+#include <portaudio.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "audio/mixer.hpp"
+#include "audio/output_backend.hpp"
+#include "audio/portaudio_library.hpp"
+
+namespace noctiva::audio {
+
+PortAudioLibrary::PortAudioLibrary() : ok_(Pa_Initialize() == paNoError) {}
+
+PortAudioLibrary::~PortAudioLibrary() {
+    if (ok_) {
+        Pa_Terminate();
+    }
+}
+
+namespace {
+
+std::vector<PaDeviceIndex> outputDeviceIndexes() {
+    std::vector<PaDeviceIndex> out;
+    const PaDeviceIndex count = Pa_GetDeviceCount();
+    for (PaDeviceIndex i = 0; i < count; ++i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (info != nullptr && info->maxOutputChannels >= 2) {
+            out.push_back(i);
+        }
+    }
+    return out;
+}
+
+class PortAudioOutput final : public OutputBackend {
+public:
+    PortAudioOutput(Mixer& mixer, int sampleRate) : mixer_(mixer), sampleRate_(sampleRate) {}
+    ~PortAudioOutput() override {
+        if (stream_ != nullptr) {
+            Pa_StopStream(stream_);
+            Pa_CloseStream(stream_);
+        }
+    }
+
+    ErrorCode open(int device, int latencyMs) {
+        if (!library_.ok()) {
+            return ErrorCode::NoDevice;
+        }
+        PaDeviceIndex index = Pa_GetDefaultOutputDevice();
+        if (device >= 2) {
+            const auto all = outputDeviceIndexes();
+            if (static_cast<std::size_t>(device - 2) >= all.size()) {
+                return ErrorCode::NoDevice;
+            }
+            index = all[static_cast<std::size_t>(device - 2)];
+        }
+        if (index == paNoDevice) {
+            return ErrorCode::NoDevice;
+        }
+        PaStreamParameters params{};
+        params.device = index;
+        params.channelCount = 2;
+        params.sampleFormat = paFloat32;
+        params.suggestedLatency = latencyMs / 1000.0;
+        const PaError err = Pa_OpenStream(&stream_, nullptr, &params, sampleRate_,
+                                          paFramesPerBufferUnspecified, paNoFlag, &callback, this);
+        if (err != paNoError) {
+            stream_ = nullptr;
+            return err == paInvalidSampleRate ? ErrorCode::DeviceFormat : ErrorCode::NoDevice;
+        }
+        const PaStreamInfo* info = Pa_GetStreamInfo(stream_);
+        latency_ = info != nullptr ? static_cast<int>(std::lround(info->outputLatency * sampleRate_))
+                                   : latencyMs * sampleRate_ / 1000;
+        return ErrorCode::Ok;
+    }
+
+    bool start() override {
+        if (running()) {
+            return true;
+        }
+        return Pa_StartStream(stream_) == paNoError;
+    }
+    void stop() override {
+        if (running()) {
+            Pa_StopStream(stream_);
+        }
+    }
+    bool running() const override { return stream_ != nullptr && Pa_IsStreamActive(stream_) == 1; }
+    int latencyFrames() const override { return latency_; }
+
+private:
+    static int callback(const void*, void* output, unsigned long frames,
+                        const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user) {
+        auto* self = static_cast<PortAudioOutput*>(user);
+        self->mixer_.mix(static_cast<float*>(output), frames);
+        return paContinue;
+    }
+
+    PortAudioLibrary library_;
+    Mixer& mixer_;
+    int sampleRate_;
+    PaStream* stream_ = nullptr;
+    int latency_ = 0;
+};
+
+// Mixes in real time on its own thread and throws the sound away: a station can run the
+// automation (and its report) with no sound card, and tests can run in real time.
+class NullOutput final : public OutputBackend {
+public:
+    NullOutput(Mixer& mixer, int sampleRate, int latencyMs)
+        : mixer_(mixer), sampleRate_(sampleRate), latency_(latencyMs * sampleRate / 1000),
+          buffer_(static_cast<std::size_t>(kPeriodFrames) * 2) {}
+    ~NullOutput() override { stop(); }
+
+    bool start() override {
+        if (thread_.joinable()) {
+            return true;
+        }
+        quit_ = false;
+        thread_ = std::thread([this] { loop(); });
+        return true;
+    }
+    void stop() override {
+        quit_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    bool running() const override { return thread_.joinable(); }
+    int latencyFrames() const override { return latency_; }
+
+private:
+    static constexpr int kPeriodFrames = 441;
+
+    void loop() {
+        using Clock = std::chrono::steady_clock;
+        auto next = Clock::now();
+        std::uint64_t frames = 0;
+        const auto begin = next;
+        while (!quit_) {
+            mixer_.mix(buffer_.data(), kPeriodFrames);
+            frames += kPeriodFrames;
+            next = begin + std::chrono::nanoseconds(static_cast<std::int64_t>(
+                               1e9 * static_cast<double>(frames) / sampleRate_));
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    Mixer& mixer_;
+    int sampleRate_;
+    int latency_;
+    std::vector<float> buffer_;
+    std::thread thread_;
+    std::atomic<bool> quit_{false};
+};
+
+}  // namespace
+
+std::unique_ptr<OutputBackend> openPortAudioOutput(Mixer& mixer, int device, int sampleRate,
+                                                   int latencyMs, ErrorCode& error) {
+    auto out = std::make_unique<PortAudioOutput>(mixer, sampleRate);
+    error = out->open(device, latencyMs);
+    if (error != ErrorCode::Ok) {
+        return nullptr;
+    }
+    return out;
+}
+
+std::unique_ptr<OutputBackend> openNullOutput(Mixer& mixer, int sampleRate, int latencyMs) {
+    return std::make_unique<NullOutput>(mixer, sampleRate, latencyMs);
+}
+
+std::vector<DeviceInfo> listOutputDevices() {
+    std::vector<DeviceInfo> out;
+    PortAudioLibrary library;
+    out.push_back(DeviceInfo{"Default", true});
+    if (!library.ok()) {
+        return out;
+    }
+    for (PaDeviceIndex i : outputDeviceIndexes()) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        out.push_back(DeviceInfo{info->name != nullptr ? info->name : "", false});
+    }
+    return out;
+}
+
+}  // namespace noctiva::audio

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "audio/audio_types.hpp"
+#include "audio/portaudio_library.hpp"
+#include "audio/spsc_ring.hpp"
+
+namespace noctiva::audio {
+
+// Line-input capture: 16-bit stereo frames from an input device into a ring that the reader
+// empties without ever blocking. Inputs are the capture devices; "switching an input on" chooses
+// the one that is captured. Without a real device (offline), feed() stands in for the capture.
+class Recorder {
+public:
+    explicit Recorder(bool realDevice);
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    std::vector<InputInfo> inputs() const;
+    bool setInputEnabled(int input, bool enabled);
+    bool start(int sampleRate);
+    bool capturing() const { return capturing_; }
+    void stop();
+
+    // Any thread (the reader, often the audio thread): lock-free.
+    std::size_t availableSamples() const { return ring_.readable(); }
+    std::size_t read(std::int16_t* out, std::size_t samples) { return ring_.pop(out, samples); }
+    // Offline: what the input "captured".
+    std::size_t feed(std::span<const std::int16_t> samples) { return ring_.push(samples.data(), samples.size()); }
+
+    // The capture callback: when the reader falls behind, the newest samples are dropped.
+    void onCaptured(const std::int16_t* samples, std::size_t count) { ring_.push(samples, count); }
+
+private:
+
+    bool realDevice_;
+    std::unique_ptr<PortAudioLibrary> library_;
+    std::vector<InputInfo> inputs_;
+    std::vector<int> deviceIndexes_;
+    int chosen_ = -1;
+    void* stream_ = nullptr;
+    bool capturing_ = false;
+    SpscRing<std::int16_t> ring_;
+};
+
+}  // namespace noctiva::audio
