@@ -148,12 +148,18 @@ bool WriteListTag(const std::string& path, const TagRecord& record, std::uint8_t
                              base::MessageIcon::Error);
         return false;
     }
-    if (::access(path.c_str(), W_OK) != 0) {
+    // Read-only as the file manager shows it: no write permission for anyone (which binds even
+    // the administrator's saves), or none for us.
+    const auto readOnly = [&path](mode_t mode) {
+        return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+    };
+    if (readOnly(st.st_mode)) {
         if (!messages.askYesNo("Установлен атрибут \"только чтение\". Снять его?",
                                kTagEditorCaption)) {
             return false;
         }
-        if (::chmod(path.c_str(), st.st_mode | S_IWUSR) != 0 || ::access(path.c_str(), W_OK) != 0) {
+        if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0 ||
+            readOnly(st.st_mode | S_IWUSR)) {
             messages.showMessage("Ошибка: нет доступа к файлу!", kTagEditorCaption,
                                  base::MessageIcon::Error);
             return false;
