@@ -1,0 +1,199 @@
+#include "config/profile_files.hpp"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "base/data_folder.hpp"
+#include "config/recording_messages.hpp"
+#include "support/fixtures.hpp"
+
+namespace noctiva::config {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const std::string& path) {
+    std::string content;
+    EXPECT_TRUE(base::readWholeFile(path, content)) << path;
+    return content;
+}
+
+class ProfileFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = dir.path() + "/";
+        ASSERT_TRUE(base::ensureDataFolder(folder));
+    }
+    ProfileState sampleState() const {
+        ProfileState state;
+        state.settings = defaultProfile(folder);
+        state.settings.Options.ID_A = "вечер";
+        state.settings.Reverb.Settings.fReverbTime = 900.f;
+        state.settings.TimeTable.UseDate = true;
+        state.schedule = {{"12.12.2026", "18:00:00", "/lists/news.m3u"}};
+        state.history.setFromLines({"/lists/a.m3u", "/lists/b.m3u"});
+        return state;
+    }
+
+    test::TempDir dir;
+    std::string folder;
+    testing::RecordingMessages messages;
+    const std::vector<playlists::PlaylistEntry> playlist = {
+        {"1", "", "Queen - Bohemian Rhapsody", "05:55", "/music/q.mp3", 0}};
+};
+
+TEST_F(ProfileFilesTest, CompanionFilesAreNamedAfterTheProfile) {
+    const ProfileCompanions files = companionFiles("/d/Profile/Evening.prf", "/d/");
+    EXPECT_EQ(files.playlist, "/d/Profile/Evening.m3u");
+    EXPECT_EQ(files.history, "/d/Profile/Evening.hst");
+    EXPECT_EQ(files.schedule, "/d/Presets/Schedule/Evening.sdl");
+    EXPECT_EQ(companionFiles("/d/Profile/Вечер.prf", "/d/").schedule,
+              "/d/Presets/Schedule/Вечер.sdl");
+}
+
+TEST_F(ProfileFilesTest, SaveWritesEveryFileAndLoadRestoresThem) {
+    ProfileFiles files(folder, messages);
+    EXPECT_EQ(files.CurrentProfile(), "noname");
+    const std::string path = folder + "Profile/Evening.prf";
+    ASSERT_TRUE(files.SaveProfile(path, sampleState(), playlist));
+    EXPECT_EQ(files.CurrentProfile(), path);
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(readAll(folder + "Profile/Evening.m3u"),
+              "#EXTM3U\r\n#EXTINF:355,Queen - Bohemian Rhapsody\r\n/music/q.mp3\r\n");
+    EXPECT_EQ(readAll(folder + "Profile/Evening.hst"), "/lists/a.m3u\r\n/lists/b.m3u\r\n");
+    EXPECT_EQ(readAll(folder + "Presets/Schedule/Evening.sdl"),
+              "12.12.2026\r\n18:00:00\r\n/lists/news.m3u\r\n");
+
+    ProfileFiles other(folder, messages);
+    ProfileState loaded;
+    loaded.settings = defaultProfile(folder);
+    const LoadProfileResult result = other.LoadProfile(path, loaded);
+    EXPECT_TRUE(result.existed);
+    EXPECT_EQ(result.playlistFile, folder + "Profile/Evening.m3u");
+    EXPECT_EQ(other.CurrentProfile(), path);
+    EXPECT_EQ(loaded.settings.Options.ID_A, "вечер");
+    EXPECT_EQ(loaded.settings.Reverb.Settings.fReverbTime, 900.f);
+    EXPECT_TRUE(loaded.settings.TimeTable.UseDate);
+    ASSERT_EQ(loaded.schedule.size(), 1u);
+    EXPECT_EQ(loaded.schedule[0].PlaylistPath, "/lists/news.m3u");
+    EXPECT_EQ(loaded.history.entries(),
+              (std::vector<std::string>{"/lists/a.m3u", "/lists/b.m3u"}));
+
+    // Closing writes the default profile with the evening's settings.
+    ASSERT_TRUE(other.SaveProfile(other.defaultProfilePath(), loaded, playlist));
+    ProfileState reloaded;
+    ProfileFiles third(folder, messages);
+    third.LoadProfile(folder + "Profile/Default.prf", reloaded);
+    EXPECT_EQ(reloaded.settings.Options.ID_A, "вечер");
+}
+
+TEST_F(ProfileFilesTest, AMissingProfileAppliesNothing) {
+    ProfileFiles files(folder, messages);
+    ProfileState state = sampleState();
+    const LoadProfileResult result = files.LoadProfile(folder + "Profile/None.prf", state);
+    EXPECT_FALSE(result.existed);
+    EXPECT_TRUE(result.playlistFile.empty());
+    EXPECT_EQ(files.CurrentProfile(), "noname");
+    EXPECT_EQ(state.settings.Options.ID_A, "вечер");
+    EXPECT_EQ(state.schedule.size(), 1u);
+    EXPECT_EQ(state.history.entries().size(), 2u);
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(ProfileFilesTest, MenuListsProfilesSortedWithoutRegardToCase) {
+    for (const char* name : {"b.prf", "A.prf", "Вечер.prf", "c.PRF", "notes.txt",
+                             "x.prf.tmp-4242"}) {
+        test::writeFile(folder + "Profile/" + name, "[Options]\r\n");
+    }
+    fs::create_directory(folder + "Profile/dir.prf");
+    const auto slots = listProfiles(folder);
+    std::vector<std::string> captions;
+    for (const auto& slot : slots) {
+        captions.push_back(slot.caption);
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"A", "b", "c", "Вечер"}));
+    EXPECT_EQ(slots[0].path, folder + "Profile/A.prf");
+
+    for (int i = 0; i < 60; ++i) {
+        test::writeFile(folder + "Profile/p" + std::to_string(100 + i) + ".prf", "");
+    }
+    EXPECT_EQ(listProfiles(folder).size(), kMaxProfileSlots);
+    fs::remove_all(folder + "Profile");
+    EXPECT_TRUE(listProfiles(folder).empty());
+}
+
+TEST_F(ProfileFilesTest, WriteIntoAMissingFolderReportsEachFileAndLeavesNothing) {
+    ProfileFiles files(folder, messages);
+    const std::string path = folder + "Gone/Evening.prf";
+    EXPECT_FALSE(files.SaveProfile(path, sampleState(), playlist));
+    ASSERT_EQ(messages.texts.size(), 3u);  // the profile, its playlist, its history
+    EXPECT_EQ(messages.texts[0],
+              base::formatFileError(-1, path, "TIniFile.Create (create: No such file or directory)"));
+    EXPECT_EQ(messages.texts[1], base::formatFileError(ENOENT, folder + "Gone/Evening.m3u",
+                                                       "SaveToFile:Rewrite"));
+    EXPECT_EQ(messages.texts[2],
+              base::formatFileError(-1, folder + "Gone/Evening.hst",
+                                    "History.SaveToFile (create: No such file or directory)"));
+    EXPECT_EQ(messages.captions[0], "Player: Error");
+    EXPECT_FALSE(fs::exists(folder + "Gone"));
+}
+
+TEST_F(ProfileFilesTest, AFullDiskKeepsTheOldProfile) {
+    ProfileFiles files(folder, messages);
+    const std::string path = folder + "Profile/Default.prf";
+    ASSERT_TRUE(files.SaveProfile(path, sampleState(), playlist));
+    const std::string before = readAll(path);
+
+    ProfileState changed = sampleState();
+    changed.settings.Options.ID_A = "другое";
+    {
+        // The disk fills up while the new profile is written.
+        auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limit = previous;
+        limit.rlim_cur = 512;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        files.SaveProfile(path, changed, playlist);
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    ASSERT_FALSE(messages.texts.empty());
+    EXPECT_EQ(messages.texts[0],
+              base::formatFileError(-1, path, "TIniFile.Create (write: File too large)"));
+    EXPECT_EQ(readAll(path), before);
+    for (const auto& entry : fs::directory_iterator(folder + "Profile")) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
+    }
+}
+
+TEST_F(ProfileFilesTest, ACrashBeforeTheRenameLeavesTheOldProfileInUse) {
+    ProfileFiles files(folder, messages);
+    const std::string path = folder + "Profile/Default.prf";
+    ASSERT_TRUE(files.SaveProfile(path, sampleState(), playlist));
+    // What a crash between writing the temporary file and renaming it leaves behind: the old
+    // file and a half-written temporary file beside it.
+    const std::string leftover = path + ".tmp-" + std::to_string(::getpid() + 1);
+    test::writeFile(leftover, "[Options]\r\nID_A=half");
+
+    ProfileState loaded;
+    files.LoadProfile(path, loaded);
+    EXPECT_EQ(loaded.settings.Options.ID_A, "вечер");
+    ASSERT_EQ(listProfiles(folder).size(), 1u);
+    EXPECT_EQ(listProfiles(folder)[0].caption, "Default");
+
+    // The next save goes through as usual.
+    loaded.settings.Options.ID_A = "утро";
+    ASSERT_TRUE(files.SaveProfile(path, loaded, playlist));
+    ProfileState again;
+    files.LoadProfile(path, again);
+    EXPECT_EQ(again.settings.Options.ID_A, "утро");
+}
+
+}  // namespace
+}  // namespace noctiva::config
