@@ -24,7 +24,7 @@ std::string readAll(const std::string& path) {
 }
 
 class ProfileFilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = dir.path() + "/";
         ASSERT_TRUE(base::ensureDataFolder(folder));
@@ -81,8 +81,7 @@ TEST_F(ProfileFilesTest, SaveWritesEveryFileAndLoadRestoresThem) {
     EXPECT_TRUE(loaded.settings.TimeTable.UseDate);
     ASSERT_EQ(loaded.schedule.size(), 1u);
     EXPECT_EQ(loaded.schedule[0].PlaylistPath, "/lists/news.m3u");
-    EXPECT_EQ(loaded.history.entries(),
-              (std::vector<std::string>{"/lists/a.m3u", "/lists/b.m3u"}));
+    EXPECT_EQ(loaded.history.entries(), (std::vector<std::string>{"/lists/a.m3u", "/lists/b.m3u"}));
 
     // Closing writes the default profile with the evening's settings.
     ASSERT_TRUE(other.SaveProfile(other.defaultProfilePath(), loaded, playlist));
@@ -106,8 +105,8 @@ TEST_F(ProfileFilesTest, AMissingProfileAppliesNothing) {
 }
 
 TEST_F(ProfileFilesTest, MenuListsProfilesSortedWithoutRegardToCase) {
-    for (const char* name : {"b.prf", "A.prf", "Вечер.prf", "c.PRF", "notes.txt",
-                             "x.prf.tmp-4242"}) {
+    for (const char* name :
+         {"b.prf", "A.prf", "Вечер.prf", "c.PRF", "notes.txt", "x.prf.tmp-4242"}) {
         test::writeFile(folder + "Profile/" + name, "[Options]\r\n");
     }
     fs::create_directory(folder + "Profile/dir.prf");
@@ -132,10 +131,11 @@ TEST_F(ProfileFilesTest, WriteIntoAMissingFolderReportsEachFileAndLeavesNothing)
     const std::string path = folder + "Gone/Evening.prf";
     EXPECT_FALSE(files.SaveProfile(path, sampleState(), playlist));
     ASSERT_EQ(messages.texts.size(), 3u);  // the profile, its playlist, its history
-    EXPECT_EQ(messages.texts[0],
-              base::formatFileError(-1, path, "TIniFile.Create (create: No such file or directory)"));
-    EXPECT_EQ(messages.texts[1], base::formatFileError(ENOENT, folder + "Gone/Evening.m3u",
-                                                       "SaveToFile:Rewrite"));
+    EXPECT_EQ(
+        messages.texts[0],
+        base::formatFileError(-1, path, "TIniFile.Create (create: No such file or directory)"));
+    EXPECT_EQ(messages.texts[1],
+              base::formatFileError(ENOENT, folder + "Gone/Evening.m3u", "SaveToFile:Rewrite"));
     EXPECT_EQ(messages.texts[2],
               base::formatFileError(-1, folder + "Gone/Evening.hst",
                                     "History.SaveToFile (create: No such file or directory)"));

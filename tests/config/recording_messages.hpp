@@ -10,9 +10,8 @@ namespace noctiva::config::testing {
 
 // Keeps every message the code under test would show.
 class RecordingMessages : public base::UserMessages {
-public:
-    void showMessage(std::string_view text, std::string_view caption,
-                     base::MessageIcon) override {
+  public:
+    void showMessage(std::string_view text, std::string_view caption, base::MessageIcon) override {
         texts.emplace_back(text);
         captions.emplace_back(caption);
     }

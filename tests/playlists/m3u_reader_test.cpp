@@ -17,7 +17,7 @@ struct ShownMessage {
 };
 
 class RecordingMessages : public base::UserMessages {
-public:
+  public:
     void showMessage(std::string_view text, std::string_view caption,
                      base::MessageIcon icon) override {
         shown.push_back({std::string(text), std::string(caption), icon});
@@ -47,39 +47,53 @@ const std::vector<ReadCase> kReadCases = {
     {"ArtistAndTitle",
      "#EXTM3U\r\n#EXTINF:185,Queen - Bohemian Rhapsody\r\nD:\\Music\\q.mp3\r\n",
      {{"Queen", "Bohemian Rhapsody ", "D:\\Music\\q.mp3", 185000}}},
-    {"DurationNoNumber", "#EXTM3U\r\n#EXTINF:abc,Jingle\r\n/j.mp3\r\n",
+    {"DurationNoNumber",
+     "#EXTM3U\r\n#EXTINF:abc,Jingle\r\n/j.mp3\r\n",
      {{"Jingle ", "", "/j.mp3", 0}}},
-    {"NegativeDuration", "#EXTM3U\r\n#EXTINF:-1,Stream\r\n/s.mp3\r\n",
+    {"NegativeDuration",
+     "#EXTM3U\r\n#EXTINF:-1,Stream\r\n/s.mp3\r\n",
      {{"Stream ", "", "/s.mp3", 0}}},
-    {"NoComma", "#EXTM3U\r\n#EXTINF:185 Queen - X\r\n/q.mp3\r\n",
+    {"NoComma",
+     "#EXTM3U\r\n#EXTINF:185 Queen - X\r\n/q.mp3\r\n",
      {{"185 Queen", "X ", "/q.mp3", 0}}},
-    {"SplitAtFirstDash", "#EXTM3U\r\n#EXTINF:3,A - B - C\r\n/x.mp3\r\n",
+    {"SplitAtFirstDash",
+     "#EXTM3U\r\n#EXTINF:3,A - B - C\r\n/x.mp3\r\n",
      {{"A", "B - C ", "/x.mp3", 3000}}},
     {"CutTo30Characters",
      "#EXTM3U\r\n#EXTINF:1,123456789012345678901234567890XYZ - abcdefghijklmnopqrstuvwxyz0123456"
      "789\r\n/x.mp3\r\n",
      {{"123456789012345678901234567890", "abcdefghijklmnopqrstuvwxyz0123", "/x.mp3", 1000}}},
-    {"RelativeWithBackslash", "#EXTM3U\r\n#EXTINF:1,A\r\nsub\\x.mp3\r\n",
+    {"RelativeWithBackslash",
+     "#EXTM3U\r\n#EXTINF:1,A\r\nsub\\x.mp3\r\n",
      {{"A ", "", "/lists/sub/x.mp3", 1000}}},
-    {"LeadingBackslashIsRelative", "#EXTM3U\r\n#EXTINF:1,A\r\n\\x.mp3\r\n",
+    {"LeadingBackslashIsRelative",
+     "#EXTM3U\r\n#EXTINF:1,A\r\n\\x.mp3\r\n",
      {{"A ", "", "/lists/x.mp3", 1000}}},
-    {"AbsolutePosixPath", "#EXTM3U\r\n#EXTINF:1,A\r\n/music/x.mp3\r\n",
+    {"AbsolutePosixPath",
+     "#EXTM3U\r\n#EXTINF:1,A\r\n/music/x.mp3\r\n",
      {{"A ", "", "/music/x.mp3", 1000}}},
     {"ShortPathAsIs", "#EXTM3U\r\n#EXTINF:1,A\r\nab\r\n", {{"A ", "", "ab", 1000}}},
-    {"LfLineEnds", "#EXTM3U\n#EXTINF:1,A - B\n/a.mp3\n#EXTINF:2,C\n/c.mp3\n",
+    {"LfLineEnds",
+     "#EXTM3U\n#EXTINF:1,A - B\n/a.mp3\n#EXTINF:2,C\n/c.mp3\n",
      {{"A", "B ", "/a.mp3", 1000}, {"C ", "", "/c.mp3", 2000}}},
-    {"CrLineEnds", "#EXTM3U\r#EXTINF:1,A - B\r/a.mp3\r#EXTINF:2,C\r/c.mp3",
+    {"CrLineEnds",
+     "#EXTM3U\r#EXTINF:1,A - B\r/a.mp3\r#EXTINF:2,C\r/c.mp3",
      {{"A", "B ", "/a.mp3", 1000}, {"C ", "", "/c.mp3", 2000}}},
-    {"MissingLastPathLine", "#EXTM3U\r\n#EXTINF:1,A\r\n/a.mp3\r\n#EXTINF:2,B\r\n",
+    {"MissingLastPathLine",
+     "#EXTM3U\r\n#EXTINF:1,A\r\n/a.mp3\r\n#EXTINF:2,B\r\n",
      {{"A ", "", "/a.mp3", 1000}, {"B ", "", "", 2000}}},
-    {"InfoLineTakenAsPath", "#EXTM3U\r\n#EXTINF:1,A\r\n#EXTINF:2,B\r\n/b.mp3\r\n",
+    {"InfoLineTakenAsPath",
+     "#EXTM3U\r\n#EXTINF:1,A\r\n#EXTINF:2,B\r\n/b.mp3\r\n",
      {{"A ", "", "/lists/#EXTINF:2,B", 1000}}},
-    {"CommentsSkipped", "  #EXTM3U \r\n#EXTVLCOPT:x\r\n\r\n#EXTINF:4,A\r\n/a.mp3\r\n",
+    {"CommentsSkipped",
+     "  #EXTM3U \r\n#EXTVLCOPT:x\r\n\r\n#EXTINF:4,A\r\n/a.mp3\r\n",
      {{"A ", "", "/a.mp3", 4000}}},
     {"Cp1251Text",
-     "#EXTM3U\r\n#EXTINF:240,\xCA\xE8\xED\xEE - \xC3\xF0\xF3\xEF\xEF\xE0\r\n/\xEC\xF3\xE7/a.mp3\r\n",
+     "#EXTM3U\r\n#EXTINF:240,\xCA\xE8\xED\xEE - "
+     "\xC3\xF0\xF3\xEF\xEF\xE0\r\n/\xEC\xF3\xE7/a.mp3\r\n",
      {{"Кино", "Группа ", "/муз/a.mp3", 240000}}},
-    {"Utf8WithByteOrderMark", "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:5,Łódź - Zoë\r\n/ł/a.mp3\r\n",
+    {"Utf8WithByteOrderMark",
+     "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:5,Łódź - Zoë\r\n/ł/a.mp3\r\n",
      {{"Łódź", "Zoë ", "/ł/a.mp3", 5000}}},
 };
 
@@ -153,7 +167,8 @@ TEST(M3uRead, TakesAtMostTenThousandEntries) {
 
 TEST(M3uRead, ALaterPlaylistKeepsNothingOfAnEarlierOne) {
     std::vector<M3uRecord> buffer(2);
-    ASSERT_EQ(parseM3u("#EXTM3U\n#EXTINF:1,A - B\n/a\n#EXTINF:1,C - D\n/c\n", "/l.m3u", buffer), 2u);
+    ASSERT_EQ(parseM3u("#EXTM3U\n#EXTINF:1,A - B\n/a\n#EXTINF:1,C - D\n/c\n", "/l.m3u", buffer),
+              2u);
     ASSERT_EQ(parseM3u("#EXTM3U\n#EXTINF:1,X\n/x\n#EXTINF:1,Y\n/y\n", "/l.m3u", buffer), 2u);
     EXPECT_EQ(fieldText(buffer[0].Title), "");
     EXPECT_EQ(fieldText(buffer[1].Title), "");

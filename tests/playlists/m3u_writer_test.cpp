@@ -17,9 +17,8 @@ namespace noctiva::playlists {
 namespace {
 
 class RecordingMessages : public base::UserMessages {
-public:
-    void showMessage(std::string_view text, std::string_view caption,
-                     base::MessageIcon) override {
+  public:
+    void showMessage(std::string_view text, std::string_view caption, base::MessageIcon) override {
         texts.emplace_back(text);
         captions.emplace_back(caption);
     }
@@ -50,7 +49,7 @@ std::size_t filesIn(const std::string& folder) {
 // A disk that fills up in the middle of a write: the process may not write files beyond
 // `bytes` while this lives.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         ::getrlimit(RLIMIT_FSIZE, &previous_);
@@ -63,14 +62,14 @@ public:
         std::signal(SIGXFSZ, previousHandler_);
     }
 
-private:
+  private:
     rlimit previous_{};
     void (*previousHandler_)(int) = nullptr;
 };
 
 TEST(M3uWrite, DurationTextToSeconds) {
     const std::pair<const char*, int> cases[] = {
-        {"03:07", 187}, {"??:??", 0}, {"75:00", 4500}, {"00:59", 59}, {"3:7", 187},
+        {"03:07", 187}, {"??:??", 0}, {"75:00", 4500}, {"00:59", 59},  {"3:7", 187},
         {"", 0},        {"12", 0},    {"ab:30", 30},   {"02:xy", 120}, {"01:234", 83},
     };
     for (const auto& [text, seconds] : cases) {

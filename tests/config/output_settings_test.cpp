@@ -1,0 +1,58 @@
+#include "config/output_settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include "base/atomic_file.hpp"
+#include "config/recording_messages.hpp"
+#include "support/fixtures.hpp"
+
+namespace noctiva::config {
+namespace {
+
+TEST(OutputSettings, DefaultsWhenMissing) {
+    test::TempDir dir;
+    const OutputSettings settings = ReadOutputSettings(dir.file("system.ini"));
+    EXPECT_EQ(settings.SampleRate, 44100);
+    EXPECT_EQ(settings.Priority, 1);
+    EXPECT_FALSE(settings.Lg);
+    EXPECT_EQ(settings.Resolution, 16);
+    EXPECT_EQ(settings.CDDevice, "/dev/cdrom");
+}
+
+TEST(OutputSettings, WritingKeepsOtherKeysAndReadsBack) {
+    test::TempDir dir;
+    testing::RecordingMessages messages;
+    const std::string path = systemIniPath(dir.path() + "/");
+    test::writeFile(path, "[Options]\nCDDevice=/dev/sr1\nPriority=3\nlg=1\n[Custom]\nKeep=me\n");
+    OutputSettings settings = ReadOutputSettings(path);
+    EXPECT_EQ(settings.Priority, 3);
+    EXPECT_TRUE(settings.Lg);
+    EXPECT_EQ(settings.CDDevice, "/dev/sr1");
+
+    settings.SampleRate = 48000;
+    settings.Priority = 2;
+    settings.Lg = false;
+    settings.Resolution = 32;
+    ASSERT_TRUE(WriteOutputSettings(path, settings, messages));
+    std::string text;
+    ASSERT_TRUE(base::readWholeFile(path, text));
+    EXPECT_EQ(text,
+              "[Options]\r\nCDDevice=/dev/sr1\r\nPriority=2\r\nlg=0\r\nSampleRate=48000\r\n"
+              "Resolution=32\r\n[Custom]\r\nKeep=me\r\n");
+    const OutputSettings back = ReadOutputSettings(path);
+    EXPECT_EQ(back.SampleRate, 48000);
+    EXPECT_EQ(back.Resolution, 32);
+    EXPECT_FALSE(back.Lg);
+}
+
+TEST(OutputSettings, AnUnwritableFileShowsTheMessage) {
+    test::TempDir dir;
+    testing::RecordingMessages messages;
+    const std::string path = dir.file("gone/system.ini");
+    EXPECT_FALSE(WriteOutputSettings(path, OutputSettings{}, messages));
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "Unable to write to " + path);
+}
+
+}  // namespace
+}  // namespace noctiva::config
