@@ -10,6 +10,7 @@ namespace noctiva::cli {
 using CommandArgs = std::vector<std::string>;
 
 // Each command lives in its own file, <name>_command.cpp.
+int runM3u(const CommandArgs& args);
 
 
 }  // namespace noctiva::cli

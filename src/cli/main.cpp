@@ -17,6 +17,7 @@ struct Command {
 // Commands appear here as they are built.
 constexpr Command kCommands[] = {
     {"version", nullptr, "version"},
+    {"m3u", noctiva::cli::runM3u, "m3u [--json] FILE"},
 };
 
 int usage() {
