@@ -12,6 +12,8 @@ namespace noctiva::audio::fx {
 namespace {
 constexpr float kRampSeconds = 0.05f;
 constexpr float kShelfHz = 5000.0f;
+// Where the high-frequency decay time is exactly fReverbTime * fHighFreqRTRatio.
+constexpr float kReferenceHz = 16000.0f;
 constexpr float kModulationMs = 0.3f;
 // Line lengths in ms: mutually prime in samples at any common rate, spread so that no two
 // share a low common multiple; their mean (about 48 ms) sets the echo density.
@@ -99,6 +101,7 @@ Reverb::Reverb(int sampleRate)
     const double k =
         std::tan(std::numbers::pi * std::min(kShelfHz, 0.4f * sampleRate_) / sampleRate_);
     shelfPole_ = static_cast<float>((1.0 - k) / (1.0 + k));
+    referenceW_ = 2.0 * std::numbers::pi * std::min(kReferenceHz, 0.4f * sampleRate_) / sampleRate_;
     const int ramp = std::max(1, static_cast<int>(kRampSeconds * sampleRate_));
     inGain_.setRampFrames(ramp);
     mixGain_.setRampFrames(ramp);
@@ -126,16 +129,30 @@ void Reverb::setParameters(const EffectRecord& record) noexcept {
 }
 
 void Reverb::updateDecay(float log2TimeMs, float ratio) {
-    // A pass through a line of m frames must lose 60 dB * m / (T * rate).
+    // A pass through a line of m frames must lose 60 dB * m / (T * rate): `low` is that gain at
+    // low and middle frequencies, `high` the gain for T * ratio, wanted at the reference
+    // frequency near the top of the band.
+    //
+    // The shelf H(z) = (b0 + b1/z) / (1 - p/z) with b0 = beta + alpha * g, b1 = beta - alpha * g
+    // has |H|^2 = (4 beta^2 cos^2(w/2) + 4 alpha^2 g^2 sin^2(w/2)) / |1 - p e^-jw|^2, gain `low`
+    // at DC and g at Nyquist; g is solved so that |H| is exactly `high` at the reference.
     const double timeFrames = std::exp2(static_cast<double>(log2TimeMs)) * 0.001 * sampleRate_;
-    const double a1 = -shelfPole_;
+    const double p = shelfPole_;
+    const double k = (1.0 - p) / (1.0 + p);
+    const double alpha = 1.0 / (1.0 + k);
+    const double c = std::cos(0.5 * referenceW_);
+    const double sn = std::sin(0.5 * referenceW_);
+    const double denom = 1.0 - 2.0 * p * std::cos(referenceW_) + p * p;
     for (int i = 0; i < kLines; ++i) {
         const double m = lineDelay_[i];
         const double low = std::pow(10.0, -3.0 * m / timeFrames);
         const double high = std::pow(10.0, -3.0 * m / (timeFrames * ratio));
-        // First-order shelf: gain `low` at DC, `high` at Nyquist, pole fixed.
-        shelves_[i].b0 = static_cast<float>(((high + low) + (low - high) * a1) / 2.0);
-        shelves_[i].b1 = static_cast<float>((low - high) / 2.0 + (low + high) / 2.0 * a1);
+        const double beta = low * k / (1.0 + k);
+        const double g2 =
+            (high * high * denom - 4.0 * beta * beta * c * c) / (4.0 * alpha * alpha * sn * sn);
+        const double g = g2 > 0.0 ? std::sqrt(g2) : 0.0;
+        shelves_[i].b0 = static_cast<float>(beta + alpha * g);
+        shelves_[i].b1 = static_cast<float>(beta - alpha * g);
     }
 }
 
@@ -180,7 +197,16 @@ void Reverb::processRun(float* stereo, std::size_t frames) {
             float raw;
             if (i < kModulated) {
                 modPhase_[i] = wrapPhase(modPhase_[i] + modStep_[i]);
-                raw = lines_[i].readLinear(lineDelay_[i] + modDepth_ * sineCycle(modPhase_[i]));
+                // First-order all-pass interpolation: unlike linear interpolation it keeps every
+                // frequency at full level, so the modulated lines do not darken the tail. The
+                // fraction is kept in [0.5, 1.5) where the all-pass pole stays small.
+                const float d = lineDelay_[i] + modDepth_ * sineCycle(modPhase_[i]);
+                const float whole = std::floor(d - 0.5f);
+                const float frac = d - whole;
+                const float eta = (1.0f - frac) / (1.0f + frac);
+                const auto w = static_cast<std::size_t>(whole);
+                raw = eta * lines_[i].read(w) + lines_[i].read(w + 1) - eta * allpassState_[i];
+                allpassState_[i] = raw;
             } else {
                 raw = lines_[i].read(static_cast<std::size_t>(lineDelay_[i]));
             }
@@ -197,7 +223,7 @@ void Reverb::processRun(float* stereo, std::size_t frames) {
         }
         hadamard8(out);
         for (int i = 0; i < kLines; ++i) {
-            lines_[i].write(out[i] + kInSign[i] * x);
+            lines_[i].write(flushTiny(out[i] + kInSign[i] * x));
         }
         constexpr float kOutScale = 0.353553391f;
         stereo[2 * n] += wetL * kOutScale * mix;
@@ -215,6 +241,7 @@ void Reverb::clearState() {
     for (Shelf& s : shelves_) {
         s.x1 = s.y1 = 0;
     }
+    allpassState_.fill(0.0f);
 }
 
 void Reverb::reset() noexcept {

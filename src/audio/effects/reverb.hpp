@@ -11,10 +11,10 @@ namespace noctiva::audio::fx {
 // An algorithmic hall reverb: the input passes four series all-pass diffusers and feeds an
 // eight-line feedback delay network mixed by a Hadamard matrix, which gives a dense, smooth tail
 // from the first tens of milliseconds. Four lines are slowly modulated by a fraction of a
-// millisecond so the tail has no fixed resonances ("metallic" ringing). Each line loses, per
-// pass, exactly what makes the tail fall 60 dB in fReverbTime at low and middle frequencies and in
-// fReverbTime * fHighFreqRTRatio at the top of the band (a first-order shelf with its turnover at
-// 5 kHz).
+// millisecond (all-pass interpolated, so without loss of highs) so the tail has no fixed resonances
+// ("metallic" ringing). Each line loses, per pass, exactly what makes the tail fall 60 dB in
+// fReverbTime at low and middle frequencies and in fReverbTime * fHighFreqRTRatio at the top of the
+// band, 16 kHz (a first-order shelf turning over from 5 kHz).
 //
 // Levels: the dry signal passes unchanged; the reverb is fed at fInGain dB and added at
 // fReverbMix dB. Ranges: gains -96..0 dB, time 0.001..3000 ms, ratio 0.001..0.999. Every change
@@ -49,13 +49,15 @@ class Reverb final : public Effect {
     void clearState();
 
     float sampleRate_;
-    float shelfPole_;  // -a1 of every line's shelf
+    float shelfPole_;    // -a1 of every line's shelf
+    double referenceW_;  // where the high-frequency decay is set, radians per frame
     std::array<DelayLine, kLines> lines_;
     std::array<float, kLines> lineDelay_{};
     std::array<Shelf, kLines> shelves_{};
     std::array<Diffuser, kDiffusers> diffusers_;
     std::array<float, kModulated> modPhase_{};
     std::array<float, kModulated> modStep_{};
+    std::array<float, kModulated> allpassState_{};
     float modDepth_;
     SmoothedValue inGain_;
     SmoothedValue mixGain_;

@@ -110,4 +110,24 @@ inline float peak(const Stereo& s, std::size_t from = 0) {
     return p;
 }
 
+// A band-pass filter (second order, constant peak gain) for measuring one region of a signal.
+inline std::vector<double> bandPass(const std::vector<double>& x, double hz, double q,
+                                    int rate = kRate) {
+    const double w0 = 2 * std::numbers::pi * hz / rate;
+    const double alpha = std::sin(w0) / (2 * q);
+    const double a0 = 1 + alpha;
+    const double b0 = alpha / a0, b2 = -alpha / a0;
+    const double a1 = -2 * std::cos(w0) / a0, a2 = (1 - alpha) / a0;
+    std::vector<double> y(x.size());
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (std::size_t n = 0; n < x.size(); ++n) {
+        y[n] = b0 * x[n] + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x[n];
+        y2 = y1;
+        y1 = y[n];
+    }
+    return y;
+}
+
 }  // namespace noctiva::audio::test
