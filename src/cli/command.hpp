@@ -11,6 +11,8 @@ using CommandArgs = std::vector<std::string>;
 
 // Each command lives in its own file, <name>_command.cpp.
 int runM3u(const CommandArgs& args);
+int runInfo(const CommandArgs& args);
+int runTag(const CommandArgs& args);
 
 
 }  // namespace noctiva::cli

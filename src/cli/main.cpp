@@ -18,6 +18,10 @@ struct Command {
 constexpr Command kCommands[] = {
     {"version", nullptr, "version"},
     {"m3u", noctiva::cli::runM3u, "m3u [--json] FILE"},
+    {"info", noctiva::cli::runInfo, "info [--json] [--cd-device DEV] FILE..."},
+    {"tag", noctiva::cli::runTag,
+     "tag [--title T] [--artist A] [--album A] [--year Y] [--comment C] [--genre NAME|none] "
+     "[--remove] FILE..."},
 };
 
 int usage() {

@@ -1,0 +1,193 @@
+// noctiva-cli info: what the lists and the tag editor show of audio files.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "audio/audio_system.hpp"
+#include "cli/command.hpp"
+#include "media/file_info.hpp"
+#include "media/probe_duration.hpp"
+#include "media/text_fields.hpp"
+#include "media/time_format.hpp"
+
+namespace noctiva::cli {
+
+namespace {
+
+struct FileRow {
+    std::string path;
+    std::string displayName;
+    std::uint32_t durationMs = 0;
+    std::string timeText;
+    bool tagFound = false;
+    std::string description;
+    std::string title, artist, album, year, comment, genre;
+};
+
+FileRow describe(audio::AudioSystem& audio, const std::string& path, const std::string& cdDevice) {
+    FileRow row;
+    row.path = path;
+    media::TagRecord record;
+    row.tagFound = media::ReadFileInfo(path, record, row.description);
+    row.displayName = media::displayNameOf(path, row.tagFound, record);
+    row.durationMs = media::ProbeDuration(audio, path, cdDevice);
+    row.timeText = media::FormatDuration(row.durationMs);
+    row.title = record.titleText();
+    row.artist = record.artistText();
+    row.album = record.albumText();
+    row.year = record.yearText();
+    row.comment = record.commentText();
+    row.genre = record.genreText();
+    return row;
+}
+
+// Any bytes as UTF-8 text: a byte that does not start a valid sequence (a file name in another
+// encoding) becomes U+FFFD.
+std::string asUtf8(std::string_view bytes) {
+    std::string out;
+    while (!bytes.empty()) {
+        const std::string_view valid = media::validUtf8Prefix(bytes);
+        out += valid;
+        bytes.remove_prefix(valid.size());
+        if (!bytes.empty()) {
+            out += "\xEF\xBF\xBD";
+            bytes.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (char c : asUtf8(text)) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+void printJson(const std::vector<FileRow>& rows) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const FileRow& r = rows[i];
+        out += i == 0 ? "\n" : ",\n";
+        out += "  {\"path\": " + jsonString(r.path) +
+               ", \"display_name\": " + jsonString(r.displayName) +
+               ", \"duration_ms\": " + std::to_string(r.durationMs) +
+               ", \"time_text\": " + jsonString(r.timeText) +
+               ", \"tag_found\": " + (r.tagFound ? "true" : "false") +
+               ", \"description\": " + jsonString(r.description) +
+               ", \"title\": " + jsonString(r.title) + ", \"artist\": " + jsonString(r.artist) +
+               ", \"album\": " + jsonString(r.album) + ", \"year\": " + jsonString(r.year) +
+               ", \"comment\": " + jsonString(r.comment) + ", \"genre\": " + jsonString(r.genre) +
+               "}";
+    }
+    out += rows.empty() ? "]\n" : "\n]\n";
+    std::fputs(out.c_str(), stdout);
+}
+
+// Width on a terminal, counted in characters.
+std::size_t widthOf(std::string_view utf8) {
+    std::size_t n = 0;
+    for (char c : utf8) {
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return n;
+}
+
+void printTable(const std::vector<FileRow>& rows) {
+    std::vector<std::vector<std::string>> cells = {{"NAME", "TIME", "MS", "TAG", "DESCRIPTION",
+                                                    "TITLE", "ARTIST", "ALBUM", "YEAR", "COMMENT",
+                                                    "GENRE", "PATH"}};
+    for (const auto& r : rows) {
+        cells.push_back({asUtf8(r.displayName), r.timeText, std::to_string(r.durationMs),
+                         r.tagFound ? "yes" : "no", r.description, r.title, r.artist, r.album,
+                         r.year, r.comment, r.genre, asUtf8(r.path)});
+    }
+    std::vector<std::size_t> widths(cells[0].size(), 0);
+    for (const auto& line : cells) {
+        for (std::size_t c = 0; c < line.size(); ++c) {
+            widths[c] = std::max(widths[c], widthOf(line[c]));
+        }
+    }
+    for (const auto& line : cells) {
+        std::string out;
+        for (std::size_t c = 0; c < line.size(); ++c) {
+            out += line[c];
+            if (c + 1 < line.size()) {
+                out.append(widths[c] - widthOf(line[c]) + 2, ' ');
+            }
+        }
+        out += "\n";
+        std::fputs(out.c_str(), stdout);
+    }
+}
+
+}  // namespace
+
+int runInfo(const CommandArgs& args) {
+    bool json = false;
+    std::string cdDevice = media::kDefaultCdDevice;
+    std::vector<std::string> files;
+    bool options = true;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (options && a == "--") {
+            options = false;
+        } else if (options && a == "--json") {
+            json = true;
+        } else if (options && a == "--cd-device") {
+            if (i + 1 == args.size()) {
+                std::fprintf(stderr, "noctiva-cli info: --cd-device needs a device path\n");
+                return 2;
+            }
+            cdDevice = args[++i];
+        } else if (options && a.size() > 1 && a[0] == '-') {
+            std::fprintf(stderr, "noctiva-cli info: unknown option '%s'\n", a.c_str());
+            return 2;
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "usage: noctiva-cli info [--json] [--cd-device DEV] FILE...\n");
+        return 2;
+    }
+    audio::AudioSystem audio;  // decode-only streams: no sound device is opened
+    std::vector<FileRow> rows;
+    rows.reserve(files.size());
+    for (const auto& f : files) {
+        rows.push_back(describe(audio, f, cdDevice));
+    }
+    if (json) {
+        printJson(rows);
+    } else {
+        printTable(rows);
+    }
+    return 0;
+}
+
+}  // namespace noctiva::cli
