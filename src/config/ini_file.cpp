@@ -1,6 +1,5 @@
 #include "config/ini_file.hpp"
 
-#include "base/cp1251.hpp"
 #include "base/text_paths.hpp"
 #include "playlists/stored_text.hpp"
 
@@ -123,7 +122,7 @@ IniFile IniFile::parse(std::string_view fileBytes) {
 
 bool IniFile::load(const std::string& path) {
     std::string bytes;
-    if (!base::readWholeFile(path, bytes)) {
+    if (!playlists::readStoredFile(path, bytes)) {
         *this = IniFile();
         return false;
     }
@@ -281,7 +280,7 @@ std::string IniFile::text() const {
 }
 
 base::WriteOutcome IniFile::save(const std::string& path) const {
-    return base::writeFileAtomically(path, base::encodeStoredText(text()));
+    return base::writeFileAtomically(path, playlists::storedBytes(text()));
 }
 
 }  // namespace noctiva::config

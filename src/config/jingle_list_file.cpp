@@ -4,6 +4,7 @@
 
 #include "base/atomic_file.hpp"
 #include "config/stored_lines_file.hpp"
+#include "playlists/stored_text.hpp"
 
 namespace noctiva::config {
 
@@ -21,7 +22,7 @@ std::optional<JingleList> parseJingleList(std::string_view fileBytes) {
 
 std::optional<JingleList> LoadJingleList(const std::string& path) {
     std::string bytes;
-    if (!base::readWholeFile(path, bytes)) {
+    if (!playlists::readStoredFile(path, bytes)) {
         return std::nullopt;
     }
     return parseJingleList(bytes);

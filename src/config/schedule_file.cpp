@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "config/stored_lines_file.hpp"
+#include "playlists/stored_text.hpp"
 
 namespace noctiva::config {
 
@@ -26,7 +27,7 @@ std::vector<ScheduleEntry> parseSchedule(std::string_view fileBytes) {
 
 bool LoadSchedule(const std::string& path, std::vector<ScheduleEntry>& rows) {
     std::string bytes;
-    if (!base::readWholeFile(path, bytes)) {
+    if (!playlists::readStoredFile(path, bytes)) {
         return false;
     }
     rows = parseSchedule(bytes);

@@ -17,7 +17,7 @@ std::vector<std::string> storedLines(std::string_view fileBytes) {
 
 bool readStoredLines(const std::string& path, std::vector<std::string>& lines) {
     std::string bytes;
-    if (!base::readWholeFile(path, bytes)) {
+    if (!playlists::readStoredFile(path, bytes)) {
         return false;
     }
     lines = storedLines(bytes);

@@ -139,7 +139,7 @@ std::size_t ReadM3u(const std::string& path, std::span<M3uRecord> buffer,
         return 0;
     }
     std::string bytes;
-    if (!base::readWholeFile(path, bytes)) {
+    if (!readStoredFile(path, bytes)) {
         return 0;
     }
     return parseM3u(bytes, path, buffer);
@@ -151,7 +151,7 @@ std::int64_t ReadM3uDuration(const std::string& path, base::UserMessages& messag
         return 0;
     }
     std::string bytes;
-    if (!base::readWholeFile(path, bytes)) {
+    if (!readStoredFile(path, bytes)) {
         return 0;
     }
     return parseM3uDuration(bytes);

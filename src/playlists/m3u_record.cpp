@@ -23,13 +23,13 @@ void setFieldText(std::span<char> field, std::string_view utf8, std::size_t maxC
     }
     const std::size_t room = std::min<std::size_t>(field.size() - 1, 255);
     std::string_view text = firstChars(utf8, maxChars);
-    std::string stored = base::encodeStoredText(text);
+    std::string stored = storedBytes(text);
     // A UTF-8 text may need more bytes than characters: drop whole characters until it fits.
     std::size_t chars = charCount(text);
     while (stored.size() > room && chars > 0) {
         --chars;
         text = firstChars(text, chars);
-        stored = base::encodeStoredText(text);
+        stored = storedBytes(text);
     }
     field[0] = static_cast<char>(static_cast<unsigned char>(stored.size()));
     std::memcpy(field.data() + 1, stored.data(), stored.size());

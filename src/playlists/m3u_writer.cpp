@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include "base/atomic_file.hpp"
-#include "base/cp1251.hpp"
 #include "playlists/stored_text.hpp"
 
 namespace noctiva::playlists {
@@ -55,7 +54,7 @@ bool WriteM3u(const std::string& path, std::span<const PlaylistEntry> entries,
         return base::reportError(messages, ENOENT, path, "SaveToFile:AssignFile");
     }
     const base::WriteOutcome outcome =
-        base::writeFileAtomically(path, base::encodeStoredText(m3uText(entries)));
+        base::writeFileAtomically(path, storedBytes(m3uText(entries)));
     if (outcome.ok()) {
         return true;
     }

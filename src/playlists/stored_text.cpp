@@ -1,5 +1,11 @@
 #include "playlists/stored_text.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "base/cp1251.hpp"
 
 namespace noctiva::playlists {
@@ -106,6 +112,71 @@ std::size_t charCount(std::string_view utf8) {
     return chars;
 }
 
+std::string storedBytes(std::string_view utf8) {
+    std::string out(utf8.size(), '\0');
+    std::size_t used = 0;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out[used++] = static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        if ((b == 0xD0 || b == 0xD1) && i + 1 < utf8.size() && isContinuationByte(utf8[i + 1])) {
+            const unsigned cp =
+                ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            if (cp >= 0x410 && cp <= 0x44F) {  // А..я are 0xC0..0xFF in CP1251
+                out[used++] = static_cast<char>(cp - 0x350);
+                i += 2;
+                continue;
+            }
+        }
+        // Any other character goes through the full table, one character at a time.
+        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        const auto one = base::utf8ToCp1251(utf8.substr(i, length));
+        if (!one || one->size() != 1) {
+            return std::string(utf8);
+        }
+        out[used++] = (*one)[0];
+        i += length;
+    }
+    out.resize(used);
+    return out;
+}
+
+bool readStoredFile(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bytes.clear();
+    if (ok) {
+        // The size is a hint only: the file may change while it is read.
+        bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+        std::size_t used = 0;
+        for (;;) {
+            if (used == bytes.size()) {
+                bytes.resize(bytes.size() * 2 + 4096);
+            }
+            const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            used += static_cast<std::size_t>(n);
+        }
+        bytes.resize(ok ? used : 0);
+    }
+    ::close(fd);
+    return ok;
+}
+
 std::string storedLinesText(const std::vector<std::string>& lines) {
     std::size_t size = 0;
     for (const auto& line : lines) {
@@ -117,7 +188,7 @@ std::string storedLinesText(const std::vector<std::string>& lines) {
         text += line;
         text += "\r\n";
     }
-    return base::encodeStoredText(text);
+    return storedBytes(text);
 }
 
 }  // namespace noctiva::playlists
