@@ -1,5 +1,8 @@
 #include "config/output_settings.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 #include "config/ini_file.hpp"
 #include "config/presets.hpp"
 
@@ -28,7 +31,12 @@ OutputSettings ReadOutputSettings(const std::string& path) {
 bool WriteOutputSettings(const std::string& path, const OutputSettings& settings,
                          base::UserMessages& messages) {
     IniFile ini;
-    ini.load(path);
+    std::error_code ec;
+    if (!ini.load(path) && std::filesystem::exists(path, ec)) {
+        // A file that is there but cannot be read would lose its other keys if written now.
+        messages.showMessage(unableToWriteMessage(path), "Error", base::MessageIcon::Error);
+        return false;
+    }
     // The sample rate is written as the text of the chosen list item.
     ini.writeString(kSection, "SampleRate", std::to_string(settings.SampleRate));
     ini.writeInteger(kSection, "Priority", settings.Priority);

@@ -1,5 +1,7 @@
 #include "config/output_settings.hpp"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "base/atomic_file.hpp"
@@ -52,6 +54,12 @@ TEST(OutputSettings, AnUnwritableFileShowsTheMessage) {
     EXPECT_FALSE(WriteOutputSettings(path, OutputSettings{}, messages));
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(messages.texts[0], "Unable to write to " + path);
+
+    // A file in the way that cannot be read is not replaced by one holding only four keys.
+    std::filesystem::create_directory(dir.file("folder.ini"));
+    EXPECT_FALSE(WriteOutputSettings(dir.file("folder.ini"), OutputSettings{}, messages));
+    EXPECT_EQ(messages.texts.size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.ini")));
 }
 
 }  // namespace
