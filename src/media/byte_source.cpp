@@ -50,7 +50,7 @@ std::size_t FileSource::readAt(std::uint64_t offset, std::span<std::uint8_t> out
 }
 
 std::size_t MemorySource::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
-    if (offset >= bytes_.size()) {
+    if (out.empty() || offset >= bytes_.size()) {
         return 0;
     }
     const std::size_t n = std::min<std::uint64_t>(out.size(), bytes_.size() - offset);

@@ -19,7 +19,8 @@ void TagRecord::setMarker(std::string_view three) {
 
 std::string TagRecord::fieldText(const char* field, std::size_t width) {
     std::string_view text = trimControls(std::string_view(field, width));
-    text = text.substr(0, text.find('\0'));
+    // What follows a zero byte inside the field is never shown.
+    text = trimControls(text.substr(0, text.find('\0')));
     return base::decodeStoredText(text);
 }
 

@@ -40,6 +40,9 @@ class Cursor {
     bool failed() const { return failed_; }
 
     bool bytes(std::uint8_t* out, std::size_t n) {
+        if (n == 0) {
+            return !failed_;
+        }
         if (failed_ || pos_ > end_ || end_ - pos_ < n ||
             !source_.readExact(pos_, std::span(out, n))) {
             failed_ = true;
