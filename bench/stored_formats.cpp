@@ -129,6 +129,20 @@ void BM_LoadProfile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadProfile)->Unit(benchmark::kMillisecond);
 
+// The profile's own work without the disk: every key put into INI text and read back by name.
+void BM_ProfileTextRoundTrip(benchmark::State& state) {
+    const auto profile = fullProfile("/data/");
+    for (auto _ : state) {
+        noctiva::config::IniFile ini;
+        noctiva::config::writeProfile(profile.settings, ini);
+        const std::string text = ini.text();
+        noctiva::config::Profile loaded = noctiva::config::defaultProfile("/data/");
+        noctiva::config::readProfile(noctiva::config::IniFile::parse(text), "/data/", loaded);
+        benchmark::DoNotOptimize(loaded.Options.Report);
+    }
+}
+BENCHMARK(BM_ProfileTextRoundTrip)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
