@@ -97,6 +97,7 @@ Reverb::Reverb(int sampleRate)
     for (int i = 0; i < kModulated; ++i) {
         modStep_[i] = kModulationHz[i] / sampleRate_;
         modPhase_[i] = 0.25f * static_cast<float>(i);
+        modDelay_[i] = lineDelay_[i] + modDepth_ * sineCycle(modPhase_[i]);
     }
     const double k =
         std::tan(std::numbers::pi * std::min(kShelfHz, 0.4f * sampleRate_) / sampleRate_);
@@ -162,6 +163,12 @@ void Reverb::process(float* stereo, std::size_t frames) noexcept {
     while (frames > 0) {
         if (blockLeft_ == 0) {
             blockLeft_ = kBlock;
+            // The modulation is slow: its delays are computed once a block and interpolated.
+            for (int i = 0; i < kModulated; ++i) {
+                modPhase_[i] = wrapPhase(modPhase_[i] + modStep_[i] * kBlock);
+                const float target = lineDelay_[i] + modDepth_ * sineCycle(modPhase_[i]);
+                modDelayStep_[i] = (target - modDelay_[i]) / kBlock;
+            }
             if (log2TimeMs_.isSmoothing() || ratio_.isSmoothing()) {
                 updateDecay(log2TimeMs_.advance(kBlock), ratio_.advance(kBlock));
             }
@@ -196,11 +203,11 @@ void Reverb::processRun(float* stereo, std::size_t frames) {
         for (int i = 0; i < kLines; ++i) {
             float raw;
             if (i < kModulated) {
-                modPhase_[i] = wrapPhase(modPhase_[i] + modStep_[i]);
+                modDelay_[i] += modDelayStep_[i];
                 // First-order all-pass interpolation: unlike linear interpolation it keeps every
                 // frequency at full level, so the modulated lines do not darken the tail. The
                 // fraction is kept in [0.5, 1.5) where the all-pass pole stays small.
-                const float d = lineDelay_[i] + modDepth_ * sineCycle(modPhase_[i]);
+                const float d = modDelay_[i];
                 const float whole = std::floor(d - 0.5f);
                 const float frac = d - whole;
                 const float eta = (1.0f - frac) / (1.0f + frac);

@@ -58,6 +58,8 @@ class Reverb final : public Effect {
     std::array<float, kModulated> modPhase_{};
     std::array<float, kModulated> modStep_{};
     std::array<float, kModulated> allpassState_{};
+    std::array<float, kModulated> modDelay_{};  // frames, stepped through each block
+    std::array<float, kModulated> modDelayStep_{};
     float modDepth_;
     SmoothedValue inGain_;
     SmoothedValue mixGain_;
