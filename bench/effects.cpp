@@ -8,9 +8,12 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,6 +28,31 @@ extern "C" {
 }
 
 #include "audio/effect.hpp"
+
+// Counts heap allocations made while `g_counting` is set (after the timed loop, the chain is run
+// again with parameter changes between the blocks, as the audio thread would). The replacement
+// pairs malloc with free, which GCC cannot see across the replaced operators.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -96,6 +124,20 @@ void runChain(benchmark::State& state, Chain& chain) {
         frames += kBlock;
     }
     setCounters(state, frames);
+
+    // The audio thread's calls must never allocate: process, and setParameters between blocks.
+    g_allocations = 0;
+    g_counting = true;
+    for (int block = 0; block < 200; ++block) {
+        for (auto& effect : chain) {
+            if (block % 50 == 0) {
+                effect->setParameters(defaultRecord(effect->type()));
+            }
+            effect->process(work.data(), kBlock);
+        }
+    }
+    g_counting = false;
+    state.counters["allocations"] = static_cast<double>(g_allocations.load());
 }
 
 void BM_Effect(benchmark::State& state) {
