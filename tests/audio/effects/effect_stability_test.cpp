@@ -193,3 +193,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace noctiva::audio::test
+
+namespace noctiva::audio::test {
+namespace {
+
+TEST(EffectReset, ForgetsWhatWasPlayedBefore) {
+    // After a seek the old tail must not sound over the new position.
+    for (const EffectRecord& record : {EffectRecord{ReverbRecord{0, 0, 3000, 0.5f}},
+                                       EffectRecord{EchoRecord{50, 90, 200, 300, 0}},
+                                       EffectRecord{FlangerRecord{50, 100, 99, 1, 1, 4, 2}},
+                                       EffectRecord{CompressorRecord{0, 10, 3000, -40, 10, 4}}}) {
+        SCOPED_TRACE(static_cast<int>(typeOf(record)));
+        auto effect = createEffect(typeOf(record), kRate);
+        effect->setParameters(record);
+        Stereo loud = noise(1.0, 1.0, 9);
+        render(*effect, loud);
+        effect->reset();
+        Stereo after = silence(0.5);
+        render(*effect, after);
+        EXPECT_EQ(peak(after), 0.0f);
+        // The compressor's gain is back at rest too: a quiet tone passes at its own level.
+        Stereo quiet = sine(1000, 0.2, 0.001);
+        const Stereo out = rendered(*effect, quiet);
+        if (typeOf(record) == EffectType::Compressor) {
+            EXPECT_NEAR(db(amplitudeAt(channel(out, 0, kRate / 10), 1000) / 0.001), 0.0, 0.05);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace noctiva::audio::test
