@@ -316,6 +316,10 @@ void Channel::mix(float* out, std::size_t frames, std::uint64_t clock, StereoFra
         return;
     }
     const std::size_t offset = start > clock ? static_cast<std::size_t>(start - clock) : 0;
+    if (!begun_) {
+        takeEventsBefore(clock + offset + 1);
+        begun_ = true;
+    }
     const std::size_t want = frames - offset;
     const std::size_t got = pull(scratch, want);
     if (got > 0) {

@@ -114,7 +114,9 @@ private:
     std::atomic<std::int64_t> consumed_{0};          // device frames taken since the flush
     std::atomic<std::uint64_t> lastMixEnd_{0};       // clock after the last frame taken
 
-    // Gains, audio side.
+    // Gains, audio side. Changes made before the first frame is mixed apply from that frame on
+    // without a ramp, so a stream starts at the volume and pan it was given.
+    bool begun_ = false;
     float gain_ = 1.0f, gainStep_ = 0, gainTarget_ = 1.0f;
     std::uint32_t gainLeft_ = 0;
     float pan_ = 0, panStep_ = 0, panTarget_ = 0;

@@ -66,7 +66,17 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(const std::string& path, Sample
         return nullptr;
     }
     s->container_.reset(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0) {
+    // Most containers give the stream's rate, channels and codec in their headers; reading ahead
+    // to find them (slow for WAV) is only needed when they do not.
+    bool described = raw->nb_streams > 0;
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+        const AVCodecParameters* p = raw->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_AUDIO &&
+            (p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0 || p->codec_id == AV_CODEC_ID_NONE)) {
+            described = false;
+        }
+    }
+    if (!described && avformat_find_stream_info(raw, nullptr) < 0) {
         error = ErrorCode::UnknownFormat;
         return nullptr;
     }

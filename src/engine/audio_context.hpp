@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "audio/audio_system.hpp"
+#include "base/clock.hpp"
+#include "config/output_settings.hpp"
+#include "engine/line_in.hpp"
+
+namespace noctiva::engine {
+
+struct AudioContextOptions {
+    audio::Backend backend = audio::Backend::PortAudio;
+    int outputLatencyMs = 30;
+    // How long the line input waits for its first recorded data at start-up.
+    int captureWaitMs = 1000;
+};
+
+// What every deck shares for the whole run: the audio library with its one device, the output
+// settings, the line input, and the clock the decks' end watch runs on. Decks keep a reference;
+// the context outlives them.
+class AudioContext {
+public:
+    AudioContext(const config::OutputSettings& settings, const AudioContextOptions& options,
+                 const base::Clock& clock);
+    ~AudioContext();
+    AudioContext(const AudioContext&) = delete;
+    AudioContext& operator=(const AudioContext&) = delete;
+
+    audio::AudioSystem& Audio() { return audio_; }
+    const config::OutputSettings& Settings() const { return settings_; }
+    // The settings dialog applies "Lg", "Resolution" and "Priority" at once.
+    void SetSettings(const config::OutputSettings& settings) { settings_ = settings; }
+    const AudioContextOptions& Options() const { return options_; }
+    const base::Clock& Clock() const { return clock_; }
+
+    // The line input, created on first use.
+    TWsLineIn& LineIn();
+    bool HasLineIn() const { return static_cast<bool>(lineIn_); }
+
+private:
+    audio::AudioSystem audio_;
+    config::OutputSettings settings_;
+    AudioContextOptions options_;
+    const base::Clock& clock_;
+    std::unique_ptr<TWsLineIn> lineIn_;
+};
+
+}  // namespace noctiva::engine

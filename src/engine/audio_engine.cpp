@@ -1,0 +1,303 @@
+#include "engine/audio_engine.hpp"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "base/text_paths.hpp"
+#include "engine/output_setup.hpp"
+
+namespace noctiva::engine {
+
+namespace {
+
+// "Track07.cda" -> 7; 0 when the name carries no track number.
+int cdTrackNumber(const std::string& name) {
+    const std::string stem = base::withoutExtension(base::filePart(name));
+    std::size_t digits = stem.size();
+    while (digits > 0 && stem[digits - 1] >= '0' && stem[digits - 1] <= '9') {
+        --digits;
+    }
+    return digits == stem.size() ? 0 : std::atoi(stem.c_str() + digits);
+}
+
+}  // namespace
+
+TAudioEngine::TAudioEngine(AudioContext& context)
+    : context_(context), audio_(context.Audio()), sampleRate_(context.Settings().SampleRate) {
+    SetBufferLength(500);
+}
+
+TAudioEngine::~TAudioEngine() {
+    std::lock_guard guard(lock_);
+    endTimerEnabled_ = false;
+    stopLocked();
+}
+
+void TAudioEngine::InitDevice(int device) {
+    std::lock_guard guard(lock_);
+    stopLocked();
+    const auto& options = context_.Options();
+    // The result is not checked here: a device that failed shows up as failed opens.
+    audio_.init(audio::DeviceSettings{options.backend, device, sampleRate_, options.outputLatencyMs});
+    TWsLineIn& lineIn = context_.LineIn();
+    if (!lineIn.IsSetUp()) {
+        lineIn.StartCapture();
+    }
+}
+
+void TAudioEngine::PlayFile(const std::string& name) { PlayFileAt(name, 0); }
+
+void TAudioEngine::PlayFileAt(const std::string& name, std::uint64_t startFrame) {
+    std::lock_guard guard(lock_);
+    stopLocked();
+    fileName_ = name;
+    const std::string part = base::asciiLower(base::filePart(name));
+    isLineIn_ = part == "line.in";
+    const audio::StreamFlags flags{SampleFormatOf(context_.Settings().Resolution), false};
+    const std::string ext = base::extensionOf(part);
+    if (ext == ".cda") {
+        channel_ = audio_.openCdTrack(context_.Settings().CDDevice, cdTrackNumber(name), flags);
+    } else if (isLineIn_) {
+        TWsLineIn& lineIn = context_.LineIn();
+        channel_ = lineIn.Stream();
+        lineIn.Activate();
+    } else {
+        channel_ = audio_.openFile(name, flags);
+    }
+    endTimerEnabled_ = !isLineIn_;
+    if (channel_ == 0) {
+        lastError_ = static_cast<std::int32_t>(audio_.lastError());
+        return;
+    }
+    if (!isLineIn_) {
+        InstallEqualizer();
+        ReapplyEqualizer();
+        InstallCompressor();
+        ReapplyCompressor();
+        audio_.playAt(channel_, startFrame);
+    }
+    lengthBytes_ = isLineIn_ ? 0 : audio_.length(channel_);
+    const bool ok = audio_.setAttributes(channel_, audio::kKeepFrequency, 100, pan_);
+    state_ = kStatePlay;
+    lastError_ = ok ? 0 : static_cast<std::int32_t>(audio_.lastError());
+}
+
+void TAudioEngine::Pause() {
+    std::lock_guard guard(lock_);
+    if (isLineIn_) {
+        return;
+    }
+    audio_.pause(channel_);
+    state_ = channel_ != 0 ? kStatePause : kStateStop;
+}
+
+void TAudioEngine::Resume() {
+    std::lock_guard guard(lock_);
+    if (isLineIn_) {
+        return;
+    }
+    audio_.resume(channel_);
+    state_ = channel_ != 0 ? kStatePlay : kStateStop;
+}
+
+void TAudioEngine::Stop() {
+    std::lock_guard guard(lock_);
+    stopLocked();
+}
+
+void TAudioEngine::stopLocked() {
+    ForgetEffects();
+    if (isLineIn_) {
+        if (context_.HasLineIn()) {
+            context_.LineIn().Deactivate();
+        }
+    } else if (channel_ != 0) {
+        audio_.stopChannel(channel_);
+        audio_.freeChannel(channel_);
+    }
+    channel_ = 0;
+    state_ = kStateStop;
+}
+
+std::int32_t TAudioEngine::GetPosition() {
+    std::lock_guard guard(lock_);
+    if (isLineIn_ || state_ == kStateStop || state_ == kStateEnd) {
+        return 0;
+    }
+    const std::int64_t bytes = audio_.position(channel_);
+    if (bytes < 0) {
+        return 0;
+    }
+    const auto seconds = static_cast<float>(audio_.bytesToSeconds(channel_, bytes));
+    const auto ms = static_cast<std::int32_t>(std::trunc(seconds * 1000.0f));
+    return ms < 0 ? 0 : ms;
+}
+
+std::int32_t TAudioEngine::GetLength() {
+    std::lock_guard guard(lock_);
+    if (isLineIn_) {
+        return kLineInLength;
+    }
+    // The library's length becomes exact when the decoder reaches the real end; follow it, so a
+    // file shorter than its header says still ends.
+    const std::int64_t current = audio_.length(channel_);
+    if (current >= 0) {
+        lengthBytes_ = current;
+    }
+    const double seconds = audio_.bytesToSeconds(channel_, lengthBytes_);
+    const auto ms = static_cast<std::int32_t>(std::trunc(seconds * 1000.0));
+    return ms < 0 ? 0 : ms;
+}
+
+std::string TAudioEngine::GetFileName() {
+    std::lock_guard guard(lock_);
+    return fileName_;
+}
+
+std::int32_t TAudioEngine::GetPan() {
+    std::lock_guard guard(lock_);
+    const auto attrs = audio_.attributes(channel_);
+    return attrs ? attrs->pan : 0;
+}
+
+std::string TAudioEngine::GetFilter() const { return "mp3/wav/ogg/wma|*.mp3;*.wav;*.ogg;*.wma|"; }
+
+void TAudioEngine::GetSpectrum(std::array<float, 513>& buffer) {
+    std::lock_guard guard(lock_);
+    buffer.fill(0.0f);
+    if (state_ == kStatePlay && audio_.state(channel_) == audio::ChannelState::Playing) {
+        audio_.fft1024(channel_, std::span<float, 512>(buffer.data(), 512));
+    }
+}
+
+std::int32_t TAudioEngine::GetFileLength(const std::string& name) {
+    const audio::ChannelId stream = audio_.openFile(name, audio::StreamFlags{audio::SampleFormat::Int16, true});
+    if (stream == 0) {
+        return -1;
+    }
+    const double seconds = audio_.bytesToSeconds(stream, audio_.length(stream));
+    audio_.freeChannel(stream);
+    const auto ms = static_cast<std::int32_t>(std::trunc(seconds * 1000.0));
+    return ms < 0 ? 0 : ms;
+}
+
+void TAudioEngine::SetPosition(std::int32_t ms) {
+    std::lock_guard guard(lock_);
+    if (isLineIn_) {
+        return;
+    }
+    const std::int64_t bytes =
+        audio_.secondsToBytes(channel_, static_cast<double>(static_cast<float>(ms) / 1000.0f));
+    audio_.setPosition(channel_, bytes);
+}
+
+void TAudioEngine::SetMasterVolume(std::int32_t volume) { audio_.setMasterVolume(volume); }
+
+std::int32_t TAudioEngine::GetMasterVolume() { return audio_.masterVolume(); }
+
+void TAudioEngine::SetVolume(std::int32_t volume) {
+    std::lock_guard guard(lock_);
+    audio_.setAttributes(channel_, audio::kKeepFrequency, volume, audio::kKeepPan);
+}
+
+void TAudioEngine::RampVolume(std::int32_t volume, std::uint64_t atFrame, int rampMs) {
+    std::lock_guard guard(lock_);
+    const auto frames = static_cast<std::uint32_t>(std::max(0, rampMs) * static_cast<std::int64_t>(sampleRate_) / 1000);
+    audio_.rampVolume(channel_, volume, atFrame == 0 ? audio_.sampleClock() : atFrame, frames);
+}
+
+std::int32_t TAudioEngine::GetVolume() {
+    std::lock_guard guard(lock_);
+    const auto attrs = audio_.attributes(channel_);
+    return attrs ? attrs->volume : -1;
+}
+
+void TAudioEngine::SetPan(std::int32_t pan) {
+    std::lock_guard guard(lock_);
+    pan_ = pan;
+    audio_.setAttributes(channel_, audio::kKeepFrequency, audio::kKeepVolume, pan);
+}
+
+std::int32_t TAudioEngine::GetState() {
+    std::lock_guard guard(lock_);
+    return state_;
+}
+
+void TAudioEngine::SetBufferLength(std::int32_t ms) { audio_.setBufferLengthMs(ms); }
+
+std::pair<std::int32_t, std::int32_t> TAudioEngine::GetLevels() {
+    std::lock_guard guard(lock_);
+    const std::int32_t level = audio_.level(channel_);
+    if (level == -1) {
+        return {0, 0};
+    }
+    return {(level >> 16) & 0xFFFF, level & 0xFFFF};
+}
+
+bool TAudioEngine::fileExists() const {
+    if (fileName_.empty()) {
+        return false;
+    }
+    struct stat st {};
+    if (base::asciiLower(base::extensionOf(fileName_)) == ".cda") {
+        // A CD track is there as long as its drive (or image) is.
+        return ::stat(context_.Settings().CDDevice.c_str(), &st) == 0;
+    }
+    return ::stat(fileName_.c_str(), &st) == 0;
+}
+
+void TAudioEngine::CheckEnd() {
+    std::lock_guard guard(lock_);
+    if (!endTimerEnabled_) {
+        return;
+    }
+    if (state_ == kStatePlay && channel_ != 0) {
+        // A stream that ran dry before its estimated end has ended too.
+        const bool ranDry = audio_.state(channel_) == audio::ChannelState::Stopped &&
+                            audio_.endFrame(channel_).has_value();
+        if (ranDry || GetPosition() >= GetLength() - kEndMarginMs) {
+            stopLocked();
+            state_ = kStateEnd;
+            return;
+        }
+    }
+    const std::int64_t now = context_.Clock().monotonicMs();
+    if (now - lastExistenceCheckMs_ < kExistenceCheckMs) {
+        return;
+    }
+    lastExistenceCheckMs_ = now;
+    if (!fileExists()) {
+        stopLocked();
+    }
+}
+
+std::int32_t TAudioEngine::MsUntilEnd() {
+    std::lock_guard guard(lock_);
+    if (state_ != kStatePlay || isLineIn_ || channel_ == 0) {
+        return -1;
+    }
+    return std::max(0, GetLength() - kEndMarginMs - GetPosition());
+}
+
+std::uint64_t TAudioEngine::StartFrame() {
+    std::lock_guard guard(lock_);
+    return audio_.startFrame(channel_).value_or(0);
+}
+
+void TAudioEngine::Destroy() {
+    std::lock_guard guard(lock_);
+    endTimerEnabled_ = false;
+    stopLocked();
+    audio_.stop();
+    audio_.free();
+}
+
+void TAudioEngine::ReleaseDeck() {
+    std::lock_guard guard(lock_);
+    endTimerEnabled_ = false;
+    stopLocked();
+}
+
+}  // namespace noctiva::engine

@@ -1,0 +1,35 @@
+#include "engine/output_setup.hpp"
+
+#include <sys/resource.h>
+
+#include <cerrno>
+
+namespace noctiva::engine {
+
+int ApplyPriority(int priority) {
+    static constexpr int kNice[] = {19, 0, -10, -20};
+    if (priority >= 0 && priority <= 3) {
+        // A refusal (EPERM, EACCES) leaves the priority as it was, as the operator would expect
+        // from a setting the system does not allow.
+        setpriority(PRIO_PROCESS, 0, kNice[priority]);
+    }
+    errno = 0;
+    return getpriority(PRIO_PROCESS, 0);
+}
+
+int ApplyOutputSettings(const config::OutputSettings& settings, audio::AudioSystem& audio) {
+    audio.setVolumeCurve(settings.Lg ? audio::VolumeCurve::Logarithmic : audio::VolumeCurve::Linear);
+    return ApplyPriority(settings.Priority);
+}
+
+audio::SampleFormat SampleFormatOf(int resolution) {
+    if (resolution == 8) {
+        return audio::SampleFormat::Int8;
+    }
+    if (resolution == 32) {
+        return audio::SampleFormat::Float32;
+    }
+    return audio::SampleFormat::Int16;
+}
+
+}  // namespace noctiva::engine
