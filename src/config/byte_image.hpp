@@ -26,7 +26,9 @@ template <typename Record>
 std::size_t copyIntoRecord(std::span<const std::uint8_t> bytes, Record& record) {
     static_assert(std::is_trivially_copyable_v<Record>);
     const std::size_t n = std::min(bytes.size(), sizeof(Record));
-    std::memcpy(&record, bytes.data(), n);
+    if (n > 0) {  // an empty value may come without any storage behind it
+        std::memcpy(&record, bytes.data(), n);
+    }
     return n;
 }
 

@@ -182,6 +182,11 @@ TEST(Profile, FontStylesAreAddedAndShortRecordsFillTheirLeadingBytes) {
     EXPECT_EQ(p.Equalizer.Gains[1] & 0xFF, 0xFE);
     EXPECT_EQ(p.Equalizer.Gains[2], 3);
     EXPECT_EQ(p.Reverb.Settings.fInGain, 1.0f);
+
+    // An empty value is present but fills nothing.
+    readProfile(IniFile::parse("[Equalizer]\nSettings=\n[Gargle]\nSettings=\n"), "/data/", p);
+    EXPECT_EQ(p.Equalizer.Gains[2], 3);
+    EXPECT_EQ(p.Gargle.Settings.dwRateHz, 20u);
 }
 
 }  // namespace
