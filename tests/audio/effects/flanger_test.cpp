@@ -18,7 +18,7 @@ std::vector<double> delayTrack(const Stereo& in, const Stereo& out, int ch) {
     const auto y = channel(out, ch);
     const std::size_t minLag = 10, maxLag = 200;
     std::vector<double> delays;
-    for (std::size_t start = maxLag; start + kWindow <= x.size(); start += kWindow) {
+    for (std::size_t start = maxLag + 1; start + kWindow <= x.size(); start += kWindow) {
         std::vector<double> c(maxLag + 2, 0.0);
         for (std::size_t lag = minLag - 1; lag <= maxLag + 1; ++lag) {
             for (std::size_t n = start; n < start + kWindow; ++n) {
