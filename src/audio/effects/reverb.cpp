@@ -15,8 +15,8 @@ constexpr float kShelfHz = 5000.0f;
 // Where the high-frequency decay time is exactly fReverbTime * fHighFreqRTRatio.
 constexpr float kReferenceHz = 16000.0f;
 constexpr float kModulationMs = 0.3f;
-// Line lengths in ms: mutually prime in samples at any common rate, spread so that no two
-// share a low common multiple; their mean (about 48 ms) sets the echo density.
+// Line lengths in ms, each rounded up to a prime number of frames so that no two lines share a
+// common factor (their resonances never line up); the mean, about 48 ms, sets the echo density.
 constexpr std::array<float, 8> kLineMs = {29.7f, 34.3f, 38.9f, 43.3f, 49.1f, 55.7f, 61.3f, 67.9f};
 // Input diffusers: lengths in ms and all-pass gains.
 constexpr std::array<float, 4> kDiffuserMs = {4.77f, 3.59f, 12.73f, 9.30f};
