@@ -111,3 +111,25 @@ TEST(Echo, ChangingTheDelayWhilePlayingCrossFades) {
 
 }  // namespace
 }  // namespace noctiva::audio::test
+
+namespace noctiva::audio::test {
+namespace {
+
+TEST(Echo, DelayFollowsTheStreamRate) {
+    for (int rate : {22050, 48000, 96000}) {
+        SCOPED_TRACE(rate);
+        auto echo = createEffect(EffectType::Echo, rate);
+        echo->setParameters(EchoRecord{50, 0, 333, 1000, 0});
+        Stereo s = silence(1.1, rate);
+        s[0] = s[1] = 1.0f;
+        render(*echo, s);
+        const auto left = static_cast<std::size_t>(std::lround(333.0 * rate / 1000));
+        const auto right = static_cast<std::size_t>(rate);
+        EXPECT_FLOAT_EQ(s[2 * left], 0.5f);
+        EXPECT_FLOAT_EQ(s[2 * right + 1], 0.5f);
+        EXPECT_FLOAT_EQ(peak(Stereo(s.begin() + 2, s.begin() + 2 * left)), 0.0f);
+    }
+}
+
+}  // namespace
+}  // namespace noctiva::audio::test
