@@ -14,7 +14,7 @@ namespace {
 
 // The reader's messages go to standard error.
 class StderrMessages : public base::UserMessages {
-public:
+  public:
     void showMessage(std::string_view text, std::string_view, base::MessageIcon) override {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
         ++shown;
