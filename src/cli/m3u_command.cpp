@@ -1,6 +1,5 @@
 // noctiva-cli m3u [--json] FILE: shows a playlist as the player reads it.
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
