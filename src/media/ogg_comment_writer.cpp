@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "media/ogg_page.hpp"
 #include "media/ogg_vorbis.hpp"
@@ -119,8 +120,12 @@ std::optional<OggRewrite> planCommentRewrite(ByteSource& source, const OggLayout
     return plan;
 }
 
-bool TOggVorbis::writeComments(const std::string& path) {
+bool TOggVorbis::writeComments(const std::string& givenPath) {
     writeError_.clear();
+    // The new file replaces what a symbolic link points to, not the link itself.
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::canonical(givenPath, ec);
+    const std::string path = ec ? givenPath : resolved.string();
     FileSource source(path);
     struct stat st {};
     if (!source.isOpen() || ::stat(path.c_str(), &st) != 0) {

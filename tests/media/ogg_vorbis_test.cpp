@@ -150,6 +150,16 @@ TEST_F(OggVorbisTest, WritingKeepsAudioPagesAndEveryChecksum) {
     EXPECT_EQ(reread.comment(), "jingle");
     EXPECT_EQ(reread.vendor(), ogg.vendor());
     EXPECT_EQ(reread.samples(), 88200);
+
+    // Through a symbolic link the file it points to is rewritten and the link stays a link.
+    const std::string link = dir.file("link.ogg");
+    std::filesystem::create_symlink(path, link);
+    ogg.setComment("via link");
+    ASSERT_TRUE(ogg.writeComments(link)) << ogg.writeError();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    ASSERT_TRUE(reread.read(path));
+    EXPECT_EQ(reread.comment(), "via link");
+    std::filesystem::remove(link);
     // Nothing is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
