@@ -186,7 +186,9 @@ void BM_FullChain(benchmark::State& state) {
 BENCHMARK(BM_FullChain);
 
 // FFmpeg: the same ten bands (centre, two octaves wide, same gains) and a compressor at the
-// same threshold, ratio, attack and release, in one filter graph fed the same noise.
+// same threshold, ratio, attack and release, in one filter graph fed the same noise. The graph
+// runs the equalizers on planar floats and converts once to doubles for acompressor, which
+// works only in doubles: that conversion is part of FFmpeg doing this work.
 struct GraphDeleter {
     void operator()(AVFilterGraph* g) const { avfilter_graph_free(&g); }
 };
