@@ -129,6 +129,22 @@ void BM_LoadProfile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadProfile)->Unit(benchmark::kMillisecond);
 
+// The profile file alone (one file written, flushed to disk and renamed into place), without the
+// playlist, history and schedule that a full save writes too.
+void BM_SaveProfileFileOnly(benchmark::State& state) {
+    Folder folder;
+    const auto profile = fullProfile(folder.path());
+    const std::string path = folder.path() + "Profile/Default.prf";
+    for (auto _ : state) {
+        noctiva::config::IniFile ini;
+        noctiva::config::writeProfile(profile.settings, ini);
+        if (!ini.save(path).ok()) {
+            state.SkipWithError("save failed");
+        }
+    }
+}
+BENCHMARK(BM_SaveProfileFileOnly)->Unit(benchmark::kMillisecond);
+
 // The profile's own work without the disk: every key put into INI text and read back by name.
 void BM_ProfileTextRoundTrip(benchmark::State& state) {
     const auto profile = fullProfile("/data/");
