@@ -423,7 +423,8 @@ bool AudioSystem::setAttributes(ChannelId id, int frequency, int volume, int pan
         (frequency != kKeepFrequency && frequency != 0 && (frequency < 100 || frequency > 192000))) {
         return fail(ErrorCode::Parameter);
     }
-    const std::uint64_t now = engine_->mixer.clock();
+    const std::uint64_t clock = engine_->mixer.clock();
+    const std::uint64_t now = entry->channel->channelTimeAt(clock, clock);
     const auto ramp = static_cast<std::uint32_t>(engine_->settings.sampleRate * kDeclickMs / 1000);
     if (frequency != kKeepFrequency) {
         // Playback at another rate than the stream's own is not offered; the value is kept and
@@ -462,8 +463,30 @@ bool AudioSystem::rampVolume(ChannelId id, int volume, std::uint64_t atFrame, st
         return fail(ErrorCode::Parameter);
     }
     entry->attributes.volume = volume;
-    entry->channel->queueGain(GainEvent{atFrame, engine_->gainOf(volume), rampFrames, false});
+    const std::uint64_t at = entry->channel->channelTimeAt(atFrame, engine_->mixer.clock());
+    entry->channel->queueGain(GainEvent{at, engine_->gainOf(volume), rampFrames, false});
     return succeed();
+}
+
+bool AudioSystem::stopAt(ChannelId id, std::uint64_t frame) {
+    std::lock_guard guard(engine_->lock);
+    ChannelEntry* entry = engine_->find(id);
+    if (entry == nullptr) {
+        return fail(ErrorCode::BadHandle);
+    }
+    entry->channel->stopAt(frame);
+    return succeed();
+}
+
+std::int64_t AudioSystem::mixedPosition(ChannelId id) {
+    std::lock_guard guard(engine_->lock);
+    ChannelEntry* entry = engine_->find(id);
+    if (entry == nullptr) {
+        fail(ErrorCode::BadHandle);
+        return -1;
+    }
+    succeed();
+    return entry->channel->mixedFrames() * entry->channel->format().bytesPerFrame();
 }
 
 std::int32_t AudioSystem::level(ChannelId id) {

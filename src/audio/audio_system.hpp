@@ -97,8 +97,14 @@ public:
     bool setAttributes(ChannelId channel, int frequency, int volume, int pan);
     std::optional<Attributes> attributes(ChannelId channel);
     // Moves the volume to `volume` linearly over `rampFrames`, starting at frame `atFrame` of the
-    // sample clock (at once if that has passed).
+    // sample clock (at once if that has passed). The start is kept in the channel's own playback
+    // time: a pause in between holds the change back. Changes take effect in the order made.
     bool rampVolume(ChannelId channel, int volume, std::uint64_t atFrame, std::uint32_t rampFrames);
+    // Ends the channel at frame `frame` of the sample clock (fading over its last 2 ms).
+    bool stopAt(ChannelId channel, std::uint64_t frame);
+    // Bytes of the stream mixed so far: the position plus what is still on its way to the
+    // speaker. Transitions are placed on the sample clock from it.
+    std::int64_t mixedPosition(ChannelId channel);
 
     // Peak of the channel's output over its last 20 ms: left in the low 16 bits, right in the
     // high 16 bits, each 0..128; -1 on error.

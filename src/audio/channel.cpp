@@ -95,6 +95,21 @@ std::int64_t Channel::positionFrames(std::uint64_t clock, int latencyFrames) con
            heard * format_.sampleRate / options_.deviceRate;
 }
 
+std::int64_t Channel::mixedFrames() const {
+    return positionBase_.load(std::memory_order_acquire) +
+           consumed_.load(std::memory_order_acquire) * format_.sampleRate / options_.deviceRate;
+}
+
+std::uint64_t Channel::channelTimeAt(std::uint64_t deviceFrame, std::uint64_t clock) const {
+    const std::uint64_t played = played_.load(std::memory_order_acquire);
+    if (started_.load(std::memory_order_acquire) && played == 0) {
+        // Not started yet: its playback begins at its start frame (or at once).
+        const std::uint64_t begin = std::max(start_.load(std::memory_order_acquire), clock);
+        return deviceFrame > begin ? deviceFrame - begin : 0;
+    }
+    return played + (deviceFrame > clock ? deviceFrame - clock : 0);
+}
+
 bool Channel::seek(std::int64_t frame) {
     if (proc_ || frame < 0) {
         return false;
@@ -239,7 +254,8 @@ void Channel::takeEventsBefore(std::uint64_t frame) noexcept {
     }
 }
 
-void Channel::applyGains(StereoFrame* frames, std::size_t count, std::uint64_t firstFrame) noexcept {
+void Channel::applyGains(StereoFrame* frames, std::size_t count) noexcept {
+    const std::uint64_t firstFrame = played_.load(std::memory_order_relaxed);
     const GainEvent* next = events_.peek();
     for (std::size_t i = 0; i < count; ++i) {
         while (next != nullptr && next->frame <= firstFrame + i) {
@@ -311,39 +327,67 @@ void Channel::mix(float* out, std::size_t frames, std::uint64_t clock, StereoFra
     const bool playing = command_.load(std::memory_order_acquire) == kPlaying &&
                          !ended_.load(std::memory_order_relaxed);
     const std::uint64_t start = start_.load(std::memory_order_acquire);
+    const std::uint64_t played = played_.load(std::memory_order_relaxed);
     if (!playing || start >= end || seekPending) {
-        takeEventsBefore(playing ? std::min(end, start) : end);
+        // Changes due by the channel's own time take effect now; later ones wait, also while
+        // the channel is paused.
+        takeEventsBefore(played + 1);
         return;
     }
     const std::size_t offset = start > clock ? static_cast<std::size_t>(start - clock) : 0;
     if (!begun_) {
-        takeEventsBefore(clock + offset + 1);
+        takeEventsBefore(1);
         begun_ = true;
     }
-    const std::size_t want = frames - offset;
-    const std::size_t got = pull(scratch, want);
+    std::size_t want = frames - offset;
+    const std::uint64_t stopAt = stopAt_.load(std::memory_order_acquire);
+    const std::uint64_t first = clock + offset;
+    if (stopAt <= first) {
+        want = 0;
+    } else if (stopAt - first < want) {
+        want = static_cast<std::size_t>(stopAt - first);
+    }
+    const std::size_t got = want > 0 ? pull(scratch, want) : 0;
     if (got > 0) {
         if (const EffectChain* chain = chain_.load(std::memory_order_acquire)) {
             for (std::size_t i = 0; i < chain->count; ++i) {
                 chain->slots[i]->process(reinterpret_cast<float*>(scratch), got);
             }
         }
-        applyGains(scratch, got, clock + offset);
+        applyGains(scratch, got);
+        if (stopAt != ~0ull) {
+            // A cut at a set frame fades over its last 2 ms, so it never clicks.
+            const std::uint64_t fade = static_cast<std::uint64_t>(options_.deviceRate) / 500;
+            for (std::size_t i = 0; i < got; ++i) {
+                const std::uint64_t left = stopAt - (first + i);
+                if (left < fade) {
+                    const float g = static_cast<float>(left) / static_cast<float>(fade);
+                    scratch[i].left *= g;
+                    scratch[i].right *= g;
+                }
+            }
+        }
         float* dst = out + offset * 2;
         for (std::size_t i = 0; i < got; ++i) {
             dst[2 * i] += scratch[i].left;
             dst[2 * i + 1] += scratch[i].right;
         }
         writeHistory(scratch, got);
+        played_.store(played + got, std::memory_order_release);
         consumed_.fetch_add(static_cast<std::int64_t>(got), std::memory_order_acq_rel);
-        lastMixEnd_.store(clock + offset + got, std::memory_order_release);
+        lastMixEnd_.store(first + got, std::memory_order_release);
+    }
+    if (stopAt != ~0ull && first + got >= stopAt) {
+        endFrame_.store(stopAt, std::memory_order_release);
+        ended_.store(true, std::memory_order_release);
+        return;
     }
     if (got < want) {
         const bool finished = proc_ ? true
                                     : feedFinished_.load(std::memory_order_acquire) &&
                                           ring_.readable() == 0;
         if (finished) {
-            endFrame_.store(clock + offset + got, std::memory_order_release);
+            endFrame_.store(first + got, std::memory_order_release);
             ended_.store(true, std::memory_order_release);
         }
     }

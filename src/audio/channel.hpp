@@ -19,7 +19,8 @@
 
 namespace noctiva::audio {
 
-// A volume or pan change that starts at a frame of the sample clock.
+// A volume or pan change that starts at a frame of the channel's own playback (frames it has
+// mixed since it first started), so a change scheduled ahead holds while the channel is paused.
 struct GainEvent {
     std::uint64_t frame = 0;
     float target = 0;         // gain (volume) or pan position -1..1
@@ -63,6 +64,13 @@ public:
     std::size_t readDirect(std::byte* out, std::size_t frames);
     // Source frames heard so far, given the device's clock and output latency.
     std::int64_t positionFrames(std::uint64_t clock, int latencyFrames) const;
+    // Source frames mixed so far (the heard position plus what is still on its way out).
+    std::int64_t mixedFrames() const;
+    // The frame of the channel's own playback that frame `deviceFrame` of the sample clock will
+    // be, if the channel plays on without a pause from `clock` on.
+    std::uint64_t channelTimeAt(std::uint64_t deviceFrame, std::uint64_t clock) const;
+    // Ends the channel at frame `deviceFrame` of the sample clock, with a 2 ms fade before it.
+    void stopAt(std::uint64_t deviceFrame) { stopAt_.store(deviceFrame, std::memory_order_release); }
     bool seek(std::int64_t frame);
     void queueGain(const GainEvent& event);
     void setChain(const EffectChain* chain) { chain_.store(chain, std::memory_order_release); }
@@ -82,7 +90,7 @@ private:
     enum : int { kStopped = 0, kPlaying = 1, kPaused = 2 };
     void decoderLoop();
     std::size_t pull(StereoFrame* out, std::size_t frames) noexcept;
-    void applyGains(StereoFrame* frames, std::size_t count, std::uint64_t firstFrame) noexcept;
+    void applyGains(StereoFrame* frames, std::size_t count) noexcept;
     void takeEventsBefore(std::uint64_t frame) noexcept;
     void writeHistory(const StereoFrame* frames, std::size_t count) noexcept;
 
@@ -113,6 +121,8 @@ private:
     std::atomic<std::int64_t> positionBase_{0};      // source frame at the last flush
     std::atomic<std::int64_t> consumed_{0};          // device frames taken since the flush
     std::atomic<std::uint64_t> lastMixEnd_{0};       // clock after the last frame taken
+    std::atomic<std::uint64_t> played_{0};           // frames mixed since the first start
+    std::atomic<std::uint64_t> stopAt_{~0ull};       // sample-clock frame to end at
 
     // Gains, audio side. Changes made before the first frame is mixed apply from that frame on
     // without a ramp, so a stream starts at the volume and pan it was given.

@@ -139,6 +139,45 @@ TEST_F(Playback, AVolumeChangeWhilePlayingIsRampedWithoutAStep) {
     EXPECT_FLOAT_EQ(out[2 * 999], 0.0f);
 }
 
+TEST_F(Playback, AScheduledRampHoldsWhileThePlaybackIsPaused) {
+    const ChannelId dc = system_.openUserStream(44100, 2, [](float* out, std::size_t frames) {
+        std::fill(out, out + frames * 2, 0.5f);
+        return frames;
+    });
+    ASSERT_TRUE(system_.play(dc));
+    renderFrames(system_, 1000);
+    // A ramp to silence over 1000 frames, starting 500 frames from now.
+    ASSERT_TRUE(system_.rampVolume(dc, 0, system_.sampleClock() + 500, 1000));
+    auto out = renderFrames(system_, 1000);
+    EXPECT_FLOAT_EQ(out[2 * 499], 0.5f);
+    EXPECT_NEAR(out[2 * 999], 0.25f, 0.002f);  // half-way down
+    ASSERT_TRUE(system_.pause(dc));
+    renderFrames(system_, 5000);
+    ASSERT_TRUE(system_.resume(dc));
+    out = renderFrames(system_, 1000);
+    EXPECT_NEAR(out[0], 0.25f, 0.002f);  // the ramp goes on from where it was
+    EXPECT_FLOAT_EQ(out[2 * 600], 0.0f);
+}
+
+TEST_F(Playback, AStopAtAFrameEndsTheChannelThereWithoutAClick) {
+    const ChannelId ch = open(tone(1000, 2.0, 0.5));
+    ASSERT_TRUE(system_.play(ch));
+    const std::uint64_t at = system_.sampleClock() + 10000;
+    ASSERT_TRUE(system_.stopAt(ch, at));
+    const auto out = renderFrames(system_, 12000);
+    EXPECT_EQ(system_.state(ch), ChannelState::Stopped);
+    EXPECT_EQ(system_.endFrame(ch), at);
+    EXPECT_EQ(firstAbove(out, 0.0f, 10000), -1);
+    EXPECT_GT(peak(out, 0, 9000, 9900), 0.45f);
+    // The last 2 ms fade: no sample-to-sample jump bigger than the tone's own steepest slope.
+    float biggest = 0;
+    for (std::size_t i = 9900; i < 10001; ++i) {
+        biggest = std::max(biggest, std::fabs(out[2 * i] - out[2 * (i - 1)]));
+    }
+    EXPECT_LT(biggest, 0.5f * 2 * 3.1416f * 1000 / 44100 + 0.01f);
+    EXPECT_EQ(system_.mixedPosition(ch), 10000 * 4);
+}
+
 TEST_F(Playback, SampleFormatsQuantise) {
     // A quiet tone: at 8 bits it lands on a coarse grid, at 16 bits a fine one, float is exact.
     const std::string path = tone(1000, 0.5, 0.3);
