@@ -14,7 +14,7 @@
 
 namespace noctiva::audio {
 
-class Engine;
+struct Engine;
 
 // The audio library: one output device, any number of channels mixed on it, their effects,
 // levels and spectra, and line-input recording.

@@ -1,6 +1,7 @@
 #include "base/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,8 +34,10 @@ namespace {
 // Owns an open descriptor and the temporary name until the rename succeeds.
 class TempFile {
 public:
-    explicit TempFile(std::string name) : name_(std::move(name)) {
-        fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // A fresh, unique name beside the target (mkstemp), so a leftover of an earlier crash never
+    // blocks a save.
+    explicit TempFile(const std::string& target) : name_(target + ".tmp-XXXXXX") {
+        fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -64,10 +67,14 @@ private:
 }  // namespace
 
 WriteOutcome writeFileAtomically(const std::string& path, std::string_view content) {
-    TempFile temp(path + ".tmp-" + std::to_string(::getpid()));
+    TempFile temp(path);
     if (temp.fd() < 0) {
         return {WriteStep::Create, errno};
     }
+    // The new file keeps the old one's permissions (mkstemp makes it private).
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    ::fchmod(temp.fd(), mode);
     const char* data = content.data();
     std::size_t left = content.size();
     while (left > 0) {
@@ -91,6 +98,14 @@ WriteOutcome writeFileAtomically(const std::string& path, std::string_view conte
         return {WriteStep::Rename, errno};
     }
     temp.commit();
+    // Flush the folder too, so the rename itself survives a power cut.
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return {};
 }
 

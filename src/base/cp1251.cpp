@@ -87,16 +87,27 @@ bool nextCodePoint(std::string_view s, std::size_t& pos, char32_t& cp) {
     return true;
 }
 
+// Byte of every code point up to U+2122 (the highest in the code page); 0 where none.
+constexpr std::size_t kReverseSize = 0x2123;
+constexpr std::array<std::uint8_t, kReverseSize> makeReverse() {
+    std::array<std::uint8_t, kReverseSize> table{};
+    for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
+        if (kHighHalf[i] != 0xFFFD) {
+            table[kHighHalf[i]] = static_cast<std::uint8_t>(0x80 + i);
+        }
+    }
+    return table;
+}
+constexpr std::array<std::uint8_t, kReverseSize> kReverse = makeReverse();
+
 int cp1251ByteOf(char32_t cp) {
     if (cp < 0x80) {
         return static_cast<int>(cp);
     }
-    for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
-        if (kHighHalf[i] == cp && cp != 0xFFFD) {
-            return static_cast<int>(0x80 + i);
-        }
+    if (cp >= kReverseSize || kReverse[cp] == 0) {
+        return -1;
     }
-    return -1;
+    return kReverse[cp];
 }
 
 }  // namespace

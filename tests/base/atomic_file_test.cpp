@@ -1,5 +1,7 @@
 #include "base/atomic_file.hpp"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,20 @@ TEST(AtomicFile, ReplacesContentAndLeavesNoTemporaryFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+TEST(AtomicFile, KeepsPermissionsAndIgnoresLeftoversOfACrash) {
+    test::TempDir dir;
+    const std::string path = dir.file("p.ini");
+    ASSERT_TRUE(writeFileAtomically(path, "a").ok());
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    test::writeFile(path + ".tmp-" + std::to_string(::getpid()), "left from a crash");
+    ASSERT_TRUE(writeFileAtomically(path, "b").ok());
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::string content;
+    ASSERT_TRUE(readWholeFile(path, content));
+    EXPECT_EQ(content, "b");
 }
 
 TEST(AtomicFile, FailureNamesTheStepAndKeepsTheOldFile) {
