@@ -33,6 +33,23 @@ TAudioEngine::~TAudioEngine() {
     std::lock_guard guard(lock_);
     endTimerEnabled_ = false;
     stopLocked();
+    freeRetired(true);
+}
+
+void TAudioEngine::retireLocked(std::uint64_t frame) {
+    audio_.stopAt(channel_, frame);
+    retiring_.push_back(channel_);
+    channel_ = 0;
+}
+
+void TAudioEngine::freeRetired(bool all) {
+    std::erase_if(retiring_, [&](audio::ChannelId id) {
+        if (all || audio_.state(id) != audio::ChannelState::Playing) {
+            audio_.freeChannel(id);
+            return true;
+        }
+        return false;
+    });
 }
 
 void TAudioEngine::InitDevice(int device) {
@@ -109,13 +126,19 @@ void TAudioEngine::Stop() {
 
 void TAudioEngine::stopLocked() {
     ForgetEffects();
+    freeRetired(false);
     if (isLineIn_) {
         if (context_.HasLineIn()) {
             context_.LineIn().Deactivate();
         }
     } else if (channel_ != 0) {
-        audio_.stopChannel(channel_);
-        audio_.freeChannel(channel_);
+        if (audio_.state(channel_) == audio::ChannelState::Playing) {
+            // A stop cuts within a few milliseconds with a short fade, never with a click.
+            retireLocked(audio_.sampleClock() + static_cast<std::uint64_t>(sampleRate_) / 250);
+        } else {
+            audio_.stopChannel(channel_);
+            audio_.freeChannel(channel_);
+        }
     }
     channel_ = 0;
     state_ = kStateStop;
@@ -248,17 +271,29 @@ bool TAudioEngine::fileExists() const {
     return ::stat(fileName_.c_str(), &st) == 0;
 }
 
-void TAudioEngine::CheckEnd() {
+void TAudioEngine::CheckEnd(int lookaheadMs) {
     std::lock_guard guard(lock_);
     if (!endTimerEnabled_) {
         return;
     }
+    freeRetired(false);
     if (state_ == kStatePlay && channel_ != 0) {
         // A stream that ran dry before its estimated end has ended too.
-        const bool ranDry = audio_.state(channel_) == audio::ChannelState::Stopped &&
-                            audio_.endFrame(channel_).has_value();
-        if (ranDry || GetPosition() >= GetLength() - kEndMarginMs) {
+        if (const auto ranDry = audio_.endFrame(channel_)) {
+            endFrame_ = *ranDry;
             stopLocked();
+            state_ = kStateEnd;
+            return;
+        }
+        if (GetPosition() >= GetLength() - kEndMarginMs - lookaheadMs) {
+            if (const auto at = FrameAtRemaining(kEndMarginMs)) {
+                endFrame_ = *at;
+                ForgetEffects();
+                retireLocked(*at);
+            } else {
+                endFrame_ = audio_.sampleClock();
+                stopLocked();
+            }
             state_ = kStateEnd;
             return;
         }
@@ -271,6 +306,29 @@ void TAudioEngine::CheckEnd() {
     if (!fileExists()) {
         stopLocked();
     }
+}
+
+std::optional<std::uint64_t> TAudioEngine::FrameAtRemaining(int ms) {
+    std::lock_guard guard(lock_);
+    if (channel_ == 0 || isLineIn_ || state_ != kStatePlay) {
+        return std::nullopt;
+    }
+    const auto format = audio_.format(channel_);
+    const std::int64_t length = audio_.length(channel_);
+    const std::int64_t mixed = audio_.mixedPosition(channel_);
+    if (!format || length < 0 || mixed < 0) {
+        return std::nullopt;
+    }
+    const std::int64_t bpf = format->bytesPerFrame();
+    const std::int64_t target = length / bpf - static_cast<std::int64_t>(ms) * format->sampleRate / 1000;
+    const std::int64_t ahead = target - mixed / bpf;
+    // A stream that has not begun yet starts at its start frame.
+    const std::uint64_t clock = audio_.sampleClock();
+    const std::uint64_t base = std::max(clock, audio_.startFrame(channel_).value_or(clock));
+    if (ahead <= 0) {
+        return base;
+    }
+    return base + static_cast<std::uint64_t>(ahead * sampleRate_ / format->sampleRate);
 }
 
 std::int32_t TAudioEngine::MsUntilEnd() {
@@ -290,6 +348,7 @@ void TAudioEngine::Destroy() {
     std::lock_guard guard(lock_);
     endTimerEnabled_ = false;
     stopLocked();
+    freeRetired(true);
     audio_.stop();
     audio_.free();
 }
@@ -298,6 +357,7 @@ void TAudioEngine::ReleaseDeck() {
     std::lock_guard guard(lock_);
     endTimerEnabled_ = false;
     stopLocked();
+    freeRetired(true);
 }
 
 }  // namespace noctiva::engine

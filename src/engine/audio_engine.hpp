@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <vector>
 #include <string>
 #include <utility>
 
@@ -63,7 +65,14 @@ public:
 
     // The end watch: "end" at length - 50 ms while playing, "stop" when the file disappears.
     // Call it often (every tick); it asks the file system at most every 100 ms.
-    void CheckEnd();
+    // With a look-ahead, an end that falls within the next lookaheadMs is reported now and the
+    // stream is cut exactly at its end frame (EndFrame), so the next track can start there.
+    void CheckEnd(int lookaheadMs = 0);
+    // The sample-clock frame at which the stream ended or will be cut (after "end").
+    std::uint64_t EndFrame() const { return endFrame_; }
+    // The sample-clock frame at which the deck's remaining time will be `ms`, counted on what is
+    // mixed; now when that has passed; none without a playing file.
+    std::optional<std::uint64_t> FrameAtRemaining(int ms);
     bool EndTimerEnabled() const { return endTimerEnabled_; }
     // Milliseconds until CheckEnd will report the end (-1 when not playing a file), so a caller
     // can time its next check exactly instead of polling.
@@ -134,6 +143,9 @@ private:
     void update(AdditionalEffect<Record>& effect);
 
     void stopLocked();
+    // Ends the stream at `frame` (a short fade before it) and frees it once it has ended.
+    void retireLocked(std::uint64_t frame);
+    void freeRetired(bool all);
     bool fileExists() const;
 
     AudioContext& context_;
@@ -151,6 +163,8 @@ private:
     std::string fileName_;
     std::int32_t pan_ = 0;
     std::int64_t lastExistenceCheckMs_ = -1000000;
+    std::uint64_t endFrame_ = 0;
+    std::vector<audio::ChannelId> retiring_;
 
     std::array<audio::EffectId, 10> eqHandles_{};
     std::array<std::int32_t, 10> eqGains_{};
