@@ -187,9 +187,8 @@ bool WriteListTag(const std::string& path, const TagRecord& record, std::uint8_t
     const bool recordTagged = record.hasTagMarker();
 
     if (recordTagged && fileTagged) {
-        // Update: the block is merged in memory and written with one call, so the audio before
-        // it is never touched and the tag is never left half in the old and half in the new form
-        // by this program.
+        // Update: the block is merged in memory and written in place with one call; the audio
+        // before it is never touched and nothing of the file is copied.
         Block block = stored;
         std::memcpy(block.data(), "TAG", 3);
         mergeField(block, record, 3, TagRecord::kTextWidth);
