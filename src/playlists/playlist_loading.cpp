@@ -1,0 +1,139 @@
+// Playlist files in the lists: loading, writing, the entries that stand for a whole playlist and
+// their expansion when the transport reaches them, and the refresh of the entry that goes on air.
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <memory>
+
+#include "base/text_paths.hpp"
+#include "media/time_format.hpp"
+#include "media/titles.hpp"
+#include "playlists/m3u_reader.hpp"
+#include "playlists/m3u_writer.hpp"
+#include "playlists/playlist_set.hpp"
+
+namespace noctiva::playlists {
+
+namespace {
+
+bool isPlaylistPath(const std::string& path) {
+    return base::asciiLower(base::extensionOf(path)) == ".m3u";
+}
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+std::vector<PlaylistEntry> PlaylistSet::readPlaylistEntries(const std::string& path) {
+    // Records are filled before they are read, so the 4 MB buffer is not cleared first.
+    auto buffer = std::make_unique_for_overwrite<M3uRecord[]>(kM3uMaxEntries);
+    const std::size_t count =
+        ReadM3u(path, std::span<M3uRecord>(buffer.get(), kM3uMaxEntries), messages_);
+    std::vector<PlaylistEntry> entries;
+    entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const M3uRecord& record = buffer[i];
+        PlaylistEntry entry;
+        entry.Number = std::to_string(i);
+        entry.DisplayName = media::ComposeTitle(fieldText(record.Artist), fieldText(record.Title));
+        entry.TimeText =
+            media::FormatDuration(static_cast<std::uint32_t>(std::max(record.DurationMs, 0)));
+        entry.FileName = fieldText(record.Path);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+bool PlaylistSet::LoadPlaylistIntoList(const std::string& path) {
+    if (!fileExists(path)) {
+        return false;
+    }
+    std::vector<PlaylistEntry> entries = readPlaylistEntries(path);
+    const bool any = !entries.empty();
+    Playlist& list = currentList();
+    {
+        Playlist::UpdateBatch batch(list);
+        list.clear();
+        list.insertRows(0, std::move(entries));
+    }
+    RenumberList();
+    return any;
+}
+
+bool PlaylistSet::WriteM3u(const std::string& path) {
+    const std::vector<PlaylistEntry> entries = currentList().entries();
+    return playlists::WriteM3u(path, entries, messages_);
+}
+
+void PlaylistSet::newPlaylist() {
+    currentFileName() = kNoName;
+    currentList().clear();
+    RenumberList();
+}
+
+PlaylistEntry PlaylistSet::playlistEntryFor(const std::string& path) {
+    const std::int64_t seconds = ReadM3uDuration(path, messages_);
+    const std::int64_t ms =
+        std::clamp<std::int64_t>(seconds * 1000, 0, std::numeric_limits<std::uint32_t>::max());
+    PlaylistEntry entry;
+    entry.Number = "??";
+    entry.Marker = "PLAYLIST";
+    entry.DisplayName = base::filePart(path);
+    entry.TimeText = media::FormatDuration(static_cast<std::uint32_t>(ms));
+    entry.FileName = path;
+    return entry;
+}
+
+int PlaylistSet::ExpandPlaylistEntry() {
+    bool changed = false;
+    for (int depth = 0; depth < kMaxNestedExpansions; ++depth) {
+        const int h = master_.highlighted();
+        if (!master_.validIndex(h) || !isPlaylistPath(master_.fields(h).FileName)) {
+            break;
+        }
+        std::vector<PlaylistEntry> entries = readPlaylistEntries(master_.fields(h).FileName);
+        {
+            Playlist::UpdateBatch batch(master_);
+            master_.insertRows(h + 1, std::move(entries));
+            master_.deleteRow(h);
+            // The first entry of the playlist, or, when it gave none, the entry that followed
+            // it; none when it was the last.
+            master_.setHighlighted(h < master_.size() ? h : -1);
+        }
+        changed = true;
+    }
+    if (changed) {
+        renumber(master_);
+        if (current_ == ListId::Master) {
+            RenumberList();
+        }
+    }
+    return master_.highlighted();
+}
+
+OnAirText PlaylistSet::RefreshOnAirEntry(const std::string& path, int index) {
+    const TrackTag tag = info_.readTag(path);
+    OnAirText text;
+    if (tag.found && !(tag.artist.empty() && tag.title.empty())) {
+        text.label = tag.artist + "\r\n" + tag.title;
+    } else {
+        text.label = media::FileTitle(path);
+    }
+    text.reportTitle = media::ComposeTitle(tag.artist, tag.title);
+
+    if (master_.validIndex(index)) {
+        PlaylistEntry entry = master_.fields(index);
+        entry.Marker.clear();
+        entry.DisplayName = displayNameFor(path, tag);
+        if (base::asciiLower(base::extensionOf(path)) == ".cda" || entry.TimeText == "??:??") {
+            entry.TimeText = media::FormatDuration(info_.probeDurationMs(path));
+        }
+        master_.replaceRow(index, std::move(entry));
+    }
+    return text;
+}
+
+}  // namespace noctiva::playlists
