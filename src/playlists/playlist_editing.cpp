@@ -90,7 +90,7 @@ void PlaylistSet::slaveToMaster() {
         entry.Icon = 0;
     }
     master_.insertRows(master_.size(), std::move(copies));
-    renumber(master_);
+    master_.renumber();
     RenumberList();
 }
 

@@ -106,7 +106,7 @@ int PlaylistSet::ExpandPlaylistEntry() {
         changed = true;
     }
     if (changed) {
-        renumber(master_);
+        master_.renumber();
         if (current_ == ListId::Master) {
             RenumberList();
         }

@@ -76,13 +76,9 @@ std::string PlaylistSet::countText(const Playlist& list) {
     return " Треков: " + std::to_string(list.size()) + " [" + formatTotal(seconds) + "]";
 }
 
-void PlaylistSet::renumber(Playlist& list) {
-    list.renumber();
-}
-
 void PlaylistSet::RenumberList() {
     Playlist& list = currentList();
-    renumber(list);
+    list.renumber();
     countText_ = countText(list);
     if (observer_ != nullptr) {
         observer_->countTextChanged(countText_);

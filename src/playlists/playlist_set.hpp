@@ -178,7 +178,6 @@ class PlaylistSet {
     // Reads a playlist into entries as the lists show them (zero-based numbers).
     std::vector<PlaylistEntry> readPlaylistEntries(const std::string& path);
     void insertAtInsertIndex(PlaylistEntry entry);
-    void renumber(Playlist& list);
     void afterRemoval(int masterHighlightBefore);
     void notifyEdited();
 
