@@ -9,6 +9,7 @@
 
 #include "base/user_messages.hpp"
 #include "playlists/add_dir.hpp"
+#include "playlists/found_track.hpp"
 #include "playlists/playlist.hpp"
 #include "playlists/row_clipboard.hpp"
 #include "playlists/track_info.hpp"
@@ -32,14 +33,6 @@ class PlaylistSetObserver {
     virtual void currentListEdited() {}
 };
 
-// A row of the quick-search results: what the music database answered for one track.
-struct FoundTrack {
-    std::string artist;
-    std::string title;
-    std::string timeText;
-    std::string path;
-};
-
 // What the on-air label and the air report show for the entry that starts.
 struct OnAirText {
     std::string label;        // artist CR LF title, or the file name without extension
@@ -49,7 +42,8 @@ struct OnAirText {
 // The lists of the main window (Master, which goes on air, Slave, the reserve, and the hidden
 // scratch list that playlists are read into) and the state that goes with them: the current
 // list that editing, Open, Save and Find act on, the file names, the insert position of AddFile
-// and the index of the last find.
+// and the index of the last find. Used from the window's thread only; a folder add reads files
+// on worker threads of its own but changes the lists on the calling thread.
 class PlaylistSet {
   public:
     // Nested playlists are expanded this deep at most, so a playlist holding itself ends.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "playlist_test_support.hpp"
+#include "playlists/found_track.hpp"
 #include "playlists/playlist_set.hpp"
 
 namespace noctiva::playlists {
@@ -70,6 +71,26 @@ TEST(FindText, TheLastFoundIndexIsSharedBetweenTheLists) {
     f.set.findNext("m/");
     f.set.findClosed();
     EXPECT_EQ(f.set.findNext("m/"), 0);
+}
+
+TEST(FindText, DatabaseAnswersBecomeResultRowsAndEntries) {
+    M3uRecord record = emptyM3uRecord();
+    setFieldText(record.Artist, "Кино", 30);
+    setFieldText(record.Title, "Группа крови", 30);
+    setFieldText(record.Path, "/m/kino.mp3", 255);
+    record.DurationMs = 285000;
+    const FoundTrack track = foundTrackOf(record);
+    EXPECT_EQ(track.artist, "Кино");
+    EXPECT_EQ(track.title, "Группа крови");
+    EXPECT_EQ(track.timeText, "04:45");
+    EXPECT_EQ(track.path, "/m/kino.mp3");
+    record.DurationMs = -5;
+    EXPECT_EQ(foundTrackOf(record).timeText, "??:??");
+
+    SetFixture f;
+    f.set.appendFoundTracks({track});
+    EXPECT_EQ(f.set.master().entry(0).DisplayName, "Кино - Группа крови");
+    EXPECT_EQ(f.set.master().entry(0).Number, "1");
 }
 
 }  // namespace
