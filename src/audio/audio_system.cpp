@@ -267,7 +267,8 @@ bool AudioSystem::playAt(ChannelId id, std::uint64_t frame) {
         entry->channel->seek(0);
         frame = 0;
     }
-    entry->channel->play(frame);
+    // A start "at once" is kept as the frame it happens on, so callers can tell where it began.
+    entry->channel->play(std::max(frame, engine_->mixer.clock()));
     return succeed();
 }
 

@@ -83,10 +83,10 @@ EffectRecord defaultRecord(EffectType type) {
             //    transients of speech and drums;
             //  - 200 ms release: recovers between phrases without audible pumping;
             //  - 3:1 ratio: a firm but natural density for music and speech;
-            //  - 4 ms look-ahead: the gain starts falling before a sudden peak arrives, so the
-            //    attack does not let the first milliseconds through;
+            //  - no look-ahead: a look-ahead delays the whole deck, and every transition is
+            //    placed on the exact sample of the mix point, so the decks must not lag;
             //  - threshold -20 dB, no make-up gain until the deck sets its own.
-            return CompressorRecord{0.0f, 10.0f, 200.0f, -20.0f, 3.0f, 4.0f};
+            return CompressorRecord{0.0f, 10.0f, 200.0f, -20.0f, 3.0f, 0.0f};
         case EffectType::Reverb:
             // A medium hall, added at -10 dB under the dry signal, highs dying at half the time.
             return ReverbRecord{0.0f, -10.0f, 1000.0f, 0.5f};

@@ -308,6 +308,21 @@ void TAudioEngine::CheckEnd(int lookaheadMs) {
     }
 }
 
+void TAudioEngine::EndAt(std::uint64_t frame) {
+    std::lock_guard guard(lock_);
+    const std::uint64_t now = audio_.sampleClock();
+    if (frame > now && channel_ != 0 && !isLineIn_) {
+        ForgetEffects();
+        retireLocked(frame);
+        endFrame_ = frame;
+    } else {
+        stopLocked();
+        endFrame_ = now;
+    }
+    channel_ = 0;
+    state_ = kStateEnd;
+}
+
 std::optional<std::uint64_t> TAudioEngine::FrameAtRemaining(int ms) {
     std::lock_guard guard(lock_);
     if (channel_ == 0 || isLineIn_ || state_ != kStatePlay) {

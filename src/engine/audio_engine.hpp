@@ -70,6 +70,8 @@ public:
     void CheckEnd(int lookaheadMs = 0);
     // The sample-clock frame at which the stream ended or will be cut (after "end").
     std::uint64_t EndFrame() const { return endFrame_; }
+    // The fade's finish: the stream is cut at `frame` (now when 0) and the deck reports "end".
+    void EndAt(std::uint64_t frame);
     // The sample-clock frame at which the deck's remaining time will be `ms`, counted on what is
     // mixed; now when that has passed; none without a playing file.
     std::optional<std::uint64_t> FrameAtRemaining(int ms);

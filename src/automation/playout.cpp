@@ -1,0 +1,229 @@
+#include "automation/playout.hpp"
+
+#include <sys/sysinfo.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "media/time_format.hpp"
+
+namespace noctiva::automation {
+
+const char* EventName(PlayoutEvent::Kind kind) {
+    switch (kind) {
+        case PlayoutEvent::Kind::Start:
+            return "start";
+        case PlayoutEvent::Kind::Fade:
+            return "fade";
+        case PlayoutEvent::Kind::End:
+            return "end";
+        case PlayoutEvent::Kind::Stop:
+            return "stop";
+        case PlayoutEvent::Kind::Skip:
+            return "skip";
+        case PlayoutEvent::Kind::Schedule:
+            return "schedule";
+        case PlayoutEvent::Kind::Silence:
+            return "silence";
+        case PlayoutEvent::Kind::Jingle:
+            return "jingle";
+    }
+    return "";
+}
+
+Playout::Playout(engine::AudioContext& context, playlists::PlaylistSet& lists, FadeTimer& fadeTimer,
+                 base::UserMessages& messages, PlayoutObserver& observer, const PlayoutOptions& options)
+    : context_(context),
+      lists_(lists),
+      fadeTimer_(fadeTimer),
+      messages_(messages),
+      observer_(observer),
+      options_(options),
+      random_(options.seed != 0 ? options.seed
+                                : static_cast<std::uint32_t>(context.Clock().wallNow().time_since_epoch().count())),
+      deckA_(context),
+      deckB_(context),
+      startMs_(context.Clock().monotonicMs()) {
+    lists_.setObserver(this);
+}
+
+Playout::~Playout() {
+    {
+        std::lock_guard lock(fadeLock_);
+        fadeTimer_.Kill(timerId_.exchange(0));
+        isFading_ = false;
+    }
+    jingles_.clear();
+    lists_.setObserver(nullptr);
+}
+
+void Playout::InitDevice() { currentDeck_->InitDevice(currentDeck_->Device()); }
+
+std::uint64_t Playout::Now() const { return context_.Audio().sampleClock(); }
+
+std::int64_t Playout::FramesOf(std::int64_t ms) const {
+    return ms * context_.Settings().SampleRate / 1000;
+}
+
+void Playout::Emit(PlayoutEvent::Kind kind, std::uint64_t frame, engine::TAudioEngine* deck,
+                   const std::string& file) {
+    observer_.playoutEvent(PlayoutEvent{kind, frame, lists_.master().highlighted(),
+                                        deck != nullptr ? DeckName(deck) : 'A', fadeType_, file});
+}
+
+void Playout::SetCrossfade(const config::CrossfadeSettings& settings) {
+    const config::MixTableEntry entries[] = {settings.Music, settings.Advert, settings.Jingle};
+    for (std::size_t i = 0; i < 3; ++i) {
+        config::MixTableEntry e = entries[i];
+        e.MixOn = e.MixOn != 0 && e.Mix > 0 ? 1 : 0;
+        e.FadeOn = e.FadeOn != 0 && e.Fade > 0 ? 1 : 0;
+        mixTable_.entries[i + 1] = e;
+    }
+}
+
+void Playout::SetRepeat(bool down) {
+    repeat_ = down;
+    if (down) {
+        break_ = false;
+    }
+}
+
+void Playout::SetBreak(bool down) {
+    break_ = down;
+    if (down) {
+        repeat_ = false;
+    }
+}
+
+void Playout::SetShuffle(bool down) {
+    shuffle_ = down;
+    if (down) {
+        repeatList_ = false;
+    }
+}
+
+void Playout::SetRepeatList(bool down) {
+    repeatList_ = down;
+    if (down) {
+        shuffle_ = false;
+    }
+}
+
+void Playout::ApplyAdditionalEffects() {
+    engine::ApplyAdditionalEffects(Effects, *currentDeck_, *otherDeck_);
+}
+
+void Playout::PlayJingl(int index) {
+    if (index < 0 || index > 9 || JingleSlots[static_cast<std::size_t>(index)].empty()) {
+        return;
+    }
+    const std::string& file = JingleSlots[static_cast<std::size_t>(index)];
+    auto player = std::make_unique<JinglePlayer>(context_, file, currentDeck_->GetMasterVolume());
+    player->Show(JinglVolume);
+    Emit(PlayoutEvent::Kind::Jingle, player->Deck().StartFrame(), nullptr, file);
+    jingles_.push_back(std::move(player));
+}
+
+void Playout::JingleTicks() {
+    std::erase_if(jingles_, [](const std::unique_ptr<JinglePlayer>& player) { return !player->Tick(); });
+}
+
+void Playout::tick() {
+    // A message box or a wait inside a tick may let the timer fire again; that nested tick
+    // does nothing.
+    if (inTick_) {
+        return;
+    }
+    inTick_ = true;
+    ++mainTicks_;
+    SilenceStep();
+    if (mainTicks_ % 20 == 0 || startupPending_) {
+        const base::LocalTime now = base::toLocalTime(context_.Clock().wallNow());
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2d:%.2d:%.2d", now.hour, now.minute, now.second);
+        clockText_ = text;
+        struct sysinfo info {};
+        double ram = 0;
+        if (sysinfo(&info) == 0 && info.totalram > 0) {
+            ram = 100.0 - static_cast<double>(info.freeram + info.bufferram) * 100.0 /
+                              static_cast<double>(info.totalram);
+        }
+        std::snprintf(text, sizeof text, "CPU: %.0f%%   RAM: %.0f%%",
+                      static_cast<double>(context_.Audio().cpuLoad()), ram);
+        cpuRamText_ = text;
+    }
+    if (mainTicks_ % 2 == 0) {
+        const std::int32_t length = currentDeck_->GetLength();
+        const std::int32_t position = currentDeck_->GetPosition();
+        if (TimeShowType == 0) {
+            // The en dash of the Cyrillic code page, as the time counts down.
+            timeText_ = "\xE2\x80\x93 " + media::FormatPosition(static_cast<std::uint32_t>(std::max(0, length - position)));
+        } else {
+            timeText_ = media::FormatPosition(static_cast<std::uint32_t>(std::max(0, position)));
+        }
+    }
+    currentDeck_->GetSpectrum(spectrum_);
+    if (PositionBarFollows) {
+        const std::int32_t length = currentDeck_->GetLength();
+        const std::int32_t state = currentDeck_->GetState();
+        positionBar_ = length >= 1 && (state == engine::kStatePlay || state == engine::kStatePause)
+                           ? static_cast<std::int32_t>(std::trunc(
+                                 static_cast<double>(currentDeck_->GetPosition()) / length * 1000.0))
+                           : 0;
+    }
+    EndOfTrack();
+    char status[160];
+    std::snprintf(status, sizeof status, "Volumes. A: %d, B: %d, State: A: %s, B: %s",
+                  currentDeck_->GetVolume(), otherDeck_->GetVolume(),
+                  engine::StateName(currentDeck_->GetState()), engine::StateName(otherDeck_->GetState()));
+    statusText_ = status;
+    try {
+        EvaluateMixPoints();
+    } catch (const std::exception& e) {
+        messages_.showMessage(std::string("Exception: ") + e.what() + "\r\nFunc: maintimerTimer [crossfade]",
+                              "MainTimerError", base::MessageIcon::Error);
+    }
+    if (TimeTable.ScheduleOn) {
+        ScheduleTick();
+    }
+    JingleTicks();
+    if (repaintPending_.exchange(false)) {
+        observer_.masterChanged();
+    }
+    if (startupPending_) {
+        startupPending_ = false;
+        observer_.startupTick();
+    }
+    inTick_ = false;
+}
+
+DebugValues Playout::Debug() {
+    DebugValues d;
+    d.FadeType = fadeType_;
+    const config::MixTableEntry& e = mixTable_.entries[static_cast<std::size_t>(std::clamp(fadeType_, 0, 3))];
+    int now = lists_.master().highlighted();
+    if (now == -1) {
+        now = lists_.master().firstSelected();
+    }
+    d.Now = std::to_string(now == -1 ? -1 : now + 1) + "  [" +
+            std::to_string(lists_.master().highlighted() + 1) + "]  (" + std::to_string(fadeType_) + ")";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(e.Fade));
+    d.FadeOutTime = text;
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(e.Mix));
+    d.MixTime = text;
+    {
+        std::lock_guard lock(fadeLock_);
+        d.FadeObj = fadeObj_ == currentDeck_ ? "A" : "B";
+    }
+    d.MixFlag = mixFlag_;
+    d.TimerID = timerId_;
+    d.IsFading = isFading_;
+    d.TimeWorking = media::FormatLongDuration(
+        static_cast<std::uint32_t>(context_.Clock().monotonicMs() - startMs_));
+    d.AFileName = "A.FileName= " + currentDeck_->GetFileName();
+    d.BFileName = "B.FileName= " + otherDeck_->GetFileName();
+    return d;
+}
+
+}  // namespace noctiva::automation

@@ -1,0 +1,219 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "automation/fade_timer.hpp"
+#include "automation/jingle_player.hpp"
+#include "automation/playout_types.hpp"
+#include "automation/schedule.hpp"
+#include "automation/silence_detector.hpp"
+#include "base/clock.hpp"
+#include "base/user_messages.hpp"
+#include "config/mix_table.hpp"
+#include "engine/audio_context.hpp"
+#include "engine/audio_engine.hpp"
+#include "engine/effect_settings.hpp"
+#include "playlists/playlist_set.hpp"
+
+namespace noctiva::automation {
+
+struct PlayoutOptions {
+    std::string dataFolder;  // ends in "/"
+    // Points that fall within this many milliseconds are acted on now and placed on the sample
+    // clock exactly; the main tick's period.
+    int lookaheadMs = 50;
+    std::uint32_t seed = 0;  // 0: from the clock
+};
+
+// The playout core: the two decks and everything that decides what goes on air and when. It owns
+// the state the main window shows and the operator's switches; the window turns buttons into
+// calls and shows what the observer and the queries tell it.
+//
+// Threads: everything runs on the thread that calls tick() (the UI thread), except FadeStep,
+// which the fade timer runs on its own thread under fadeLock_.
+class Playout : public playlists::PlaylistSetObserver {
+public:
+    Playout(engine::AudioContext& context, playlists::PlaylistSet& lists, FadeTimer& fadeTimer,
+            base::UserMessages& messages, PlayoutObserver& observer, const PlayoutOptions& options);
+    ~Playout() override;
+    Playout(const Playout&) = delete;
+    Playout& operator=(const Playout&) = delete;
+
+    // Initialises the device on the current deck (with the line input).
+    void InitDevice();
+
+    // The 50 ms main tick (also runs the schedule and the jingle players).
+    void tick();
+
+    // Transport.
+    void aPlay() { PlayTrack(0); }
+    void aNextTrack() { PlayTrack(+1); }
+    void aPrevTrack() { PlayTrack(-1); }
+    void aPause();
+    void aStop();
+    void PlayTrack(int step);
+    std::int32_t NextIndex(int step);
+    void LVMasterDblClick(int row);
+    // The ±5 s buttons (tag -1 or +1).
+    void SeekBy(int tag);
+    // The position bar released at `position` 0..1000.
+    void SeekToBar(std::int32_t position);
+    void PositionBarHeld(bool held) { PositionBarFollows = !held; }
+    void SetMasterVolume(std::int32_t volume);
+    void ToggleTimeShowType() { TimeShowType = 1 - TimeShowType; }
+    // A hot key (upper-cased, Cyrillic too); true when it was handled and is consumed. Digits
+    // fire jingles and are not consumed.
+    bool HotKey(char32_t key);
+
+    // Switches: within a group at most one is down.
+    void SetRepeat(bool down);
+    void SetBreak(bool down);
+    void SetShuffle(bool down);
+    void SetRepeatList(bool down);
+    bool btRepeat() const { return repeat_; }
+    bool btBreak() const { return break_; }
+    bool btShuffle() const { return shuffle_; }
+    bool btRepeatList() const { return repeatList_; }
+
+    // Settings.
+    // The cross-fade tab: entries 1..3; a point of 0.0 is off whatever its switch says.
+    void SetCrossfade(const config::CrossfadeSettings& settings);
+    const config::MixTable& MixTable() const { return mixTable_; }
+    std::string ID_A = "реклама";
+    std::string ID_J = "джингл";
+    bool Report = true;
+    bool AutoupdateTag = false;
+    bool CenterList = false;
+    bool brOneTrack = true;
+    std::int32_t TimeShowType = 0;
+    QuietSettings Quiet;
+    engine::EffectSettings Effects;
+    Schedule TimeTable;
+    std::array<std::string, 10> JingleSlots;
+    std::int32_t JinglVolume = 100;
+
+    // Effects, as the equaliser tab and the effects dialog change them.
+    void ApplyAdditionalEffects();
+
+    // Jingles.
+    void PlayJingl(int index);
+    std::vector<std::unique_ptr<JinglePlayer>>& Jingles() { return jingles_; }
+
+    // Queries for the window.
+    engine::TAudioEngine& CurrentDeck() { return *currentDeck_; }
+    engine::TAudioEngine& OtherDeck() { return *otherDeck_; }
+    engine::TAudioEngine& DeckA() { return deckA_; }
+    engine::TAudioEngine& DeckB() { return deckB_; }
+    std::int32_t FadeType() const { return fadeType_; }
+    bool MixFlag() const { return mixFlag_; }
+    bool IsFading() const { return isFading_.load(); }
+    bool StopRequested() const { return stopRequested_; }
+    std::int32_t LastPlayedIndex() const { return lastPlayedIndex_; }
+    std::int32_t ShufflePrevIndex() const { return shufflePrevIndex_; }
+    const std::string& OnAirText() const { return onAirText_; }
+    const std::string& ClockText() const { return clockText_; }
+    const std::string& CpuRamText() const { return cpuRamText_; }
+    const std::string& TimeText() const { return timeText_; }
+    const std::string& StatusText() const { return statusText_; }
+    std::int32_t PositionBar() const { return positionBar_; }
+    const std::array<float, 513>& Spectrum() const { return spectrum_; }
+    const SilenceDetector& Silence() const { return silence_; }
+    DebugValues Debug();
+    std::uint64_t MainTicks() const { return mainTicks_; }
+    bool PositionBarFollows = true;
+
+    // The fade ramp (public for the timer and for tests).
+    void StartFadeOut();
+    void FadeStep();
+    void StopFadeNow();
+
+    // Master's entry on air was deleted by an edit.
+    void stopRequested() override { aStop(); }
+
+private:
+    void SwapDecks() { std::swap(currentDeck_, otherDeck_); }
+    void DetectFadeType();
+    void EvaluateMixPoints();
+    void EndOfTrack();
+    void SilenceStep();
+    void ScheduleTick();
+    void FireScheduleRow(const config::ScheduleEntry& row);
+    void RemovePlayedScheduledEntries();
+    void JingleTicks();
+    void FinishFade();
+    // Ends a fade whose last step falls within the look-ahead exactly at its end frame.
+    void FinishFadeAhead();
+    void Emit(PlayoutEvent::Kind kind, std::uint64_t frame, engine::TAudioEngine* deck, const std::string& file);
+    char DeckName(const engine::TAudioEngine* deck) const { return deck == &deckA_ ? 'A' : 'B'; }
+    std::uint64_t Now() const;
+    std::int64_t FramesOf(std::int64_t ms) const;
+    std::string NotesFileFor(const std::string& path) const;
+    playlists::Playlist& Master() { return lists_.master(); }
+
+    engine::AudioContext& context_;
+    playlists::PlaylistSet& lists_;
+    FadeTimer& fadeTimer_;
+    base::UserMessages& messages_;
+    PlayoutObserver& observer_;
+    PlayoutOptions options_;
+    std::mt19937 random_;
+
+    engine::TAudioEngine deckA_;
+    engine::TAudioEngine deckB_;
+    engine::TAudioEngine* currentDeck_ = &deckA_;
+    engine::TAudioEngine* otherDeck_ = &deckB_;
+
+    config::MixTable mixTable_{};
+    std::int32_t fadeType_ = 1;
+    bool mixFlag_ = false;
+    bool stopRequested_ = false;
+
+    // The fade ramp, shared with the fade timer's thread.
+    std::recursive_mutex fadeLock_;
+    engine::TAudioEngine* fadeObj_ = nullptr;
+    std::atomic<bool> isFading_{false};
+    std::atomic<std::uint32_t> timerId_{0};
+    std::atomic<bool> fadeAbort_{false};
+    std::string fadeFile_;
+    std::int32_t fadeStepsLeft_ = 0;
+    std::int32_t fadeInterval_ = 0;
+    std::uint64_t fadeEndFrame_ = 0;
+    std::atomic<bool> repaintPending_{false};
+    std::uint64_t pausedAt_ = 0;
+
+    // Frames at which the next start and the next fade land (0: now).
+    std::uint64_t pendingStart_ = 0;
+    std::uint64_t pendingFade_ = 0;
+
+    bool repeat_ = false;
+    bool break_ = false;
+    bool shuffle_ = false;
+    bool repeatList_ = false;
+
+    std::int32_t lastPlayedIndex_ = -1;
+    std::int32_t shufflePrevIndex_ = 0;
+    bool scheduledBlockDone_ = false;
+    SilenceDetector silence_;
+    std::vector<std::unique_ptr<JinglePlayer>> jingles_;
+
+    std::uint64_t mainTicks_ = 0;
+    bool startupPending_ = true;
+    bool inTick_ = false;
+    std::int64_t startMs_ = 0;
+    std::string onAirText_;
+    std::string clockText_;
+    std::string cpuRamText_;
+    std::string timeText_;
+    std::string statusText_;
+    std::int32_t positionBar_ = 0;
+    std::array<float, 513> spectrum_{};
+};
+
+}  // namespace noctiva::automation

@@ -1,0 +1,315 @@
+// Transport: choosing and starting Master's entries, the end of a track, Stop, Pause, seeking,
+// the volume and the hot keys.
+#include <cstdio>
+#include <functional>
+
+#include "automation/air_report.hpp"
+#include "automation/playout.hpp"
+#include "base/text_paths.hpp"
+
+namespace noctiva::automation {
+
+std::int32_t Playout::NextIndex(int step) {
+    playlists::Playlist& master = Master();
+    const int n = master.size();
+    const int h = master.highlighted();
+    if (step == 0) {
+        if (h != -1) {
+            return h;
+        }
+        return master.selectedCount() > 0 ? master.firstSelected() : -1;
+    }
+    if (n > 0 && shuffle_) {
+        if (step < 0 && shufflePrevIndex_ > 0 && shufflePrevIndex_ < n) {
+            const int previous = shufflePrevIndex_;
+            shufflePrevIndex_ = -1;
+            return previous;
+        }
+        std::uniform_int_distribution<int> pick(0, n - 1);
+        shufflePrevIndex_ = h;
+        return pick(random_);
+    }
+    const int r = h + step;
+    if (r >= 0 && r < n) {
+        return r;
+    }
+    if (r == n) {
+        return repeatList_ ? 0 : -1;
+    }
+    return -1;
+}
+
+std::string Playout::NotesFileFor(const std::string& path) const {
+    // The notes of a file are named after its whole path, "/" and ":" turned into "_".
+    std::string name = base::withExtension(path, ".txt");
+    for (char& c : name) {
+        if (c == '/' || c == '\\' || c == ':') {
+            c = '_';
+        }
+    }
+    constexpr std::size_t kMaxName = 255;
+    if (name.size() > kMaxName) {
+        char hash[20];
+        std::snprintf(hash, sizeof hash, "_%016zx", std::hash<std::string>{}(name));
+        name = name.substr(0, kMaxName - 4 - 17) + hash + ".txt";
+    }
+    return options_.dataFolder + "Txt/" + name;
+}
+
+void Playout::PlayTrack(int step) {
+    playlists::Playlist& master = Master();
+    const std::uint64_t startFrame = pendingStart_;
+    pendingStart_ = 0;
+    const int idx = NextIndex(step);
+    master.setHighlighted(idx);
+    if (AutoupdateTag && idx >= 0) {
+        master.selectOnly(idx);
+    }
+    if (idx == -1) {
+        RemovePlayedScheduledEntries();
+        aStop();
+        observer_.masterChanged();
+        return;
+    }
+
+    // The hand-over: the deck on air fades (or is cut) and the decks swap, except at a mix
+    // point, where the next entry starts on the other deck while the current one plays on.
+    {
+        std::lock_guard lock(fadeLock_);
+        if (step == 0 && !isFading_) {
+            fadeObj_ = currentDeck_;
+            stopRequested_ = false;
+        }
+    }
+    if (currentDeck_ != otherDeck_) {
+        StopFadeNow();
+        SwapDecks();
+        {
+            std::lock_guard lock(fadeLock_);
+            fadeObj_ = otherDeck_;
+        }
+        pendingFade_ = startFrame;
+        StartFadeOut();
+    }
+
+    if (base::asciiLower(base::extensionOf(master.fields(master.highlighted()).FileName)) == ".m3u") {
+        if (lists_.ExpandPlaylistEntry() == -1) {
+            // The playlist and every entry after it were empty or missing.
+            aStop();
+            observer_.masterChanged();
+            return;
+        }
+        observer_.masterChanged();
+    }
+    const int h = master.highlighted();
+    const std::string file = master.fields(h).FileName;
+    const bool scheduled = master.fields(h).Icon == 24;
+
+    const playlists::OnAirText onAir = lists_.RefreshOnAirEntry(file, h);
+    onAirText_ = onAir.label;
+    observer_.onAirChanged(onAirText_);
+    if (Report) {
+        const base::LocalTime now = base::toLocalTime(context_.Clock().wallNow());
+        const std::string failure = WriteReport(options_.dataFolder, now, onAir.reportTitle);
+        if (failure.empty()) {
+            observer_.reportWritten(ReportLine(now, onAir.reportTitle));
+        } else {
+            // The track starts all the same; the operator learns that the report has a gap.
+            messages_.showMessage(failure, "Player: Error", base::MessageIcon::Error);
+        }
+    }
+    if (!mixFlag_) {
+        DetectFadeType();
+    }
+    currentDeck_->PlayFileAt(file, startFrame);
+    observer_.notesFileChanged(NotesFileFor(file));
+    ApplyAdditionalEffects();
+    lastPlayedIndex_ = master.highlighted();
+    currentDeck_->SetVolume(100);
+
+    if (scheduled || scheduledBlockDone_) {
+        if (scheduled && master.validIndex(h)) {
+            playlists::PlaylistEntry entry = master.fields(h);
+            entry.Icon = 25;
+            master.replaceRow(h, entry);
+        }
+        observer_.masterChanged();
+        RemovePlayedScheduledEntries();
+    }
+
+    if (currentDeck_->LastError() != 0) {
+        Emit(PlayoutEvent::Kind::Skip, Now(), currentDeck_, file);
+        if (master.highlighted() != -1) {
+            aNextTrack();
+        }
+        return;
+    }
+    Emit(PlayoutEvent::Kind::Start, currentDeck_->StartFrame(), currentDeck_, file);
+}
+
+void Playout::EndOfTrack() {
+    // Each deck's end watch; an end within the look-ahead is cut exactly at its frame.
+    FinishFadeAhead();
+    currentDeck_->CheckEnd(options_.lookaheadMs);
+    otherDeck_->CheckEnd(options_.lookaheadMs);
+    if (currentDeck_->GetState() != engine::kStateEnd || mixFlag_) {
+        return;
+    }
+    const std::uint64_t endFrame = currentDeck_->EndFrame();
+    Emit(PlayoutEvent::Kind::End, endFrame, currentDeck_, currentDeck_->GetFileName());
+    positionBar_ = 0;
+    currentDeck_->Stop();
+    bool fadingOther = false;
+    {
+        std::lock_guard lock(fadeLock_);
+        fadingOther = fadeObj_ == otherDeck_;
+    }
+    if (fadingOther) {
+        StopFadeNow();
+    }
+    onAirText_.clear();
+    observer_.onAirChanged(onAirText_);
+    if (break_) {
+        if (brOneTrack) {
+            break_ = false;
+            observer_.switchesChanged();
+        }
+        Master().setHighlighted(-1);
+        observer_.masterChanged();
+        return;
+    }
+    // The next entry starts where this one was cut, on the same sample.
+    pendingStart_ = endFrame;
+    if (repeat_) {
+        aPlay();
+    } else {
+        aNextTrack();
+    }
+}
+
+void Playout::aPause() {
+    if (currentDeck_->GetState() == engine::kStatePause) {
+        currentDeck_->Resume();
+        otherDeck_->Resume();
+        std::lock_guard lock(fadeLock_);
+        if (isFading_ && pausedAt_ != 0) {
+            // The fade's end moves on by as long as the pause lasted.
+            fadeEndFrame_ += Now() - pausedAt_;
+        }
+        pausedAt_ = 0;
+    } else {
+        currentDeck_->Pause();
+        otherDeck_->Pause();
+        pausedAt_ = Now();
+    }
+}
+
+void Playout::aStop() {
+    currentDeck_->Resume();
+    otherDeck_->Resume();
+    stopRequested_ = true;
+    Emit(PlayoutEvent::Kind::Stop, Now(), currentDeck_, currentDeck_->GetFileName());
+    if (repeat_) {
+        currentDeck_->Stop();
+    } else {
+        StopFadeNow();
+        {
+            std::lock_guard lock(fadeLock_);
+            fadeObj_ = currentDeck_;
+        }
+        pendingFade_ = 0;
+        StartFadeOut();
+        onAirText_.clear();
+        observer_.onAirChanged(onAirText_);
+    }
+    otherDeck_->Stop();
+    Master().setHighlighted(-1);
+    observer_.masterChanged();
+}
+
+void Playout::LVMasterDblClick(int row) {
+    if (!Master().validIndex(row)) {
+        return;
+    }
+    Master().setHighlighted(row);
+    aPlay();
+}
+
+void Playout::SeekBy(int tag) {
+    const std::int32_t length = currentDeck_->GetLength();
+    if (length == 0) {
+        return;
+    }
+    std::int32_t p = currentDeck_->GetPosition() + tag * 5000;
+    if (p < 0) {
+        p = 0;
+    }
+    if (p > length) {
+        p = length - 1;
+    }
+    positionBar_ = static_cast<std::int32_t>(static_cast<std::int64_t>(p) * 1000 / length);
+    currentDeck_->SetPosition(p);
+}
+
+void Playout::SeekToBar(std::int32_t position) {
+    // 64-bit product: a 90-minute recording times 1000 does not fit 32 bits.
+    const std::int64_t target = static_cast<std::int64_t>(currentDeck_->GetLength()) * position / 1000;
+    currentDeck_->SetPosition(static_cast<std::int32_t>(target));
+    PositionBarFollows = true;
+}
+
+void Playout::SetMasterVolume(std::int32_t volume) { currentDeck_->SetMasterVolume(volume); }
+
+bool Playout::HotKey(char32_t key) {
+    if (key >= U'1' && key <= U'9') {
+        PlayJingl(static_cast<int>(key - U'0'));
+        return false;
+    }
+    switch (key) {
+        case U' ':
+            aPause();
+            return true;
+        case U',':
+        case U'Б': {
+            const std::int32_t v = currentDeck_->GetMasterVolume();
+            if (v >= 1) {
+                SetMasterVolume(v - 1);
+            }
+            return true;
+        }
+        case U'.':
+        case U'Ю': {
+            const std::int32_t v = currentDeck_->GetMasterVolume();
+            if (v >= 0 && v < 100) {
+                SetMasterVolume(v + 1);
+            }
+            return true;
+        }
+        case U'B':
+        case U'И':
+            SetBreak(!break_);
+            return true;
+        case U'N':
+        case U'Т':
+            if (Master().highlighted() != -1) {
+                aNextTrack();
+            }
+            return true;
+        case U'P':
+        case U'З':
+            aPlay();
+            return true;
+        case U'R':
+        case U'К':
+            SetRepeat(!repeat_);
+            return true;
+        case U'S':
+        case U'Ы':
+            aStop();
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace noctiva::automation

@@ -1,0 +1,176 @@
+#include <cmath>
+
+#include "playout_fixture.hpp"
+
+namespace noctiva::automation {
+namespace {
+
+using test::PlayoutFixture;
+using test::Points;
+
+// Track 1 is 1 s at level 0.1, track 2 is 1 s at level 0.2, track 3 at 0.4; the output is the sum
+// of what each deck plays, so every start, fade and cut shows in the level.
+class Transitions : public PlayoutFixture {
+protected:
+    void SetUp() override {
+        PlayoutFixture::SetUp();
+        Add(Track("one.wav", 0.1f, 1.0));
+        Add(Track("two.wav", 0.2f, 1.0));
+        Add(Track("three.wav", 0.4f, 1.0));
+        lists_.master().setHighlighted(0);
+    }
+    // Starts playing at a tick, so times below are counted from the first start event.
+    double StartPlay() {
+        Run(100);
+        playout_->aPlay();
+        return Ms(recorder_.Of(PlayoutEvent::Kind::Start).at(0).frame);
+    }
+    double StartOf(int n) const { return Ms(recorder_.Of(PlayoutEvent::Kind::Start).at(static_cast<std::size_t>(n)).frame); }
+};
+
+TEST_F(Transitions, WithoutPointsTheNextTrackStartsOnTheSampleOfTheCut) {
+    const double t0 = StartPlay();
+    Run(2500);
+    const auto starts = recorder_.Of(PlayoutEvent::Kind::Start);
+    ASSERT_GE(starts.size(), 3u);
+    // Each track is cut 50 ms before its end and the next starts on that frame.
+    EXPECT_NEAR(StartOf(1) - t0, 950.0, 1.0);
+    EXPECT_NEAR(StartOf(2) - StartOf(1), 950.0, 1.0);
+    EXPECT_NEAR(At(t0 + 900), 0.1f, 0.002f);
+    EXPECT_NEAR(At(t0 + 960), 0.2f, 0.002f);
+    EXPECT_NEAR(FirstChange(t0 + 900, 0.1f, 0.05f), t0 + 950, 1.0);
+    // No gap: between the first start and the last track's cut the level only dips for the
+    // 2 ms fade that makes each cut click-free, never to silence for even a millisecond.
+    int quiet = 0, longestQuiet = 0;
+    for (std::size_t i = static_cast<std::size_t>(t0 * 44.1) + 1; i < static_cast<std::size_t>((StartOf(2) + 940) * 44.1); ++i) {
+        quiet = out_[2 * i] < 0.01f ? quiet + 1 : 0;
+        longestQuiet = std::max(longestQuiet, quiet);
+    }
+    EXPECT_LT(longestQuiet, 44);
+    // The first Play hands the idle deck A over, so the first track plays on B.
+    EXPECT_EQ(starts[0].deck, 'B');
+    EXPECT_EQ(starts[1].deck, 'A');
+    EXPECT_EQ(starts[2].deck, 'B');
+    EXPECT_EQ(starts[1].index, 1);
+}
+
+TEST_F(Transitions, AMixPointStartsTheNextTrackOverTheEndingOne) {
+    playout_->SetCrossfade(Points(0.3f, 0.0f));
+    const double t0 = StartPlay();
+    Run(1200);
+    EXPECT_NEAR(StartOf(1) - t0, 700.0, 1.0);
+    EXPECT_NEAR(At(t0 + 690), 0.1f, 0.002f);
+    EXPECT_NEAR(At(t0 + 710), 0.3f, 0.003f);  // both at full volume
+    EXPECT_NEAR(At(t0 + 960), 0.2f, 0.003f);  // the old one cut 50 ms before its end
+    EXPECT_TRUE(recorder_.Of(PlayoutEvent::Kind::Fade).empty());
+}
+
+TEST_F(Transitions, AFadePointFadesTheTrackThenTheNextFollows) {
+    playout_->SetCrossfade(Points(0.0f, 0.4f));
+    const double t0 = StartPlay();
+    Run(1500);
+    const auto fades = recorder_.Of(PlayoutEvent::Kind::Fade);
+    ASSERT_FALSE(fades.empty());
+    EXPECT_NEAR(Ms(fades[0].frame) - t0, 600.0, 1.0);
+    EXPECT_NEAR(FirstChange(t0 + 500, 0.1f, 0.0002f), t0 + 600, 1.0);
+    // Half-way through the 400 ms ramp (100 steps of 4 ms) the level is half.
+    EXPECT_NEAR(At(t0 + 800), 0.05f, 0.003f);
+    // The ramp glides: no step between neighbouring samples bigger than a step's share.
+    float biggest = 0;
+    for (double ms = t0 + 601; ms < t0 + 940; ms += 1000.0 / kRate) {
+        biggest = std::max(biggest, std::fabs(At(ms) - At(ms + 1000.0 / kRate)));
+    }
+    EXPECT_LT(biggest, 0.001f);
+    // No overlap: the next track starts after the cut.
+    EXPECT_NEAR(StartOf(1) - t0, 950.0, 1.0);
+}
+
+TEST_F(Transitions, MixBeforeFadeStartsTheNextThenFadesTheOld) {
+    playout_->SetCrossfade(Points(0.5f, 0.3f));
+    const double t0 = StartPlay();
+    Run(1200);
+    EXPECT_NEAR(StartOf(1) - t0, 500.0, 1.0);
+    const auto fades = recorder_.Of(PlayoutEvent::Kind::Fade);
+    ASSERT_FALSE(fades.empty());
+    EXPECT_NEAR(Ms(fades[0].frame) - t0, 700.0, 1.0);
+    EXPECT_EQ(fades[0].deck, 'B');
+    EXPECT_NEAR(At(t0 + 600), 0.3f, 0.003f);
+    EXPECT_NEAR(At(t0 + 850), 0.2f + 0.05f, 0.004f);  // half-way down the 300 ms fade
+    EXPECT_EQ(playout_->Debug().FadeObj, "B");  // the decks have swapped
+}
+
+TEST_F(Transitions, FadeBeforeMixFadesFirstThenStartsTheNext) {
+    playout_->SetCrossfade(Points(0.3f, 0.5f));
+    const double t0 = StartPlay();
+    Run(1200);
+    const auto fades = recorder_.Of(PlayoutEvent::Kind::Fade);
+    ASSERT_FALSE(fades.empty());
+    EXPECT_NEAR(Ms(fades[0].frame) - t0, 500.0, 1.0);
+    EXPECT_NEAR(StartOf(1) - t0, 700.0, 1.0);
+    EXPECT_NEAR(At(t0 + 690), 0.1f * 0.6f, 0.003f);
+    EXPECT_NEAR(At(t0 + 710), 0.1f * 0.58f + 0.2f, 0.004f);
+}
+
+TEST_F(Transitions, EqualPointsFireInOneTickFadeFirst) {
+    playout_->SetCrossfade(Points(0.4f, 0.4f));
+    const double t0 = StartPlay();
+    Run(1200);
+    const auto fades = recorder_.Of(PlayoutEvent::Kind::Fade);
+    ASSERT_FALSE(fades.empty());
+    EXPECT_NEAR(Ms(fades[0].frame) - t0, 600.0, 1.0);
+    EXPECT_NEAR(StartOf(1) - t0, 600.0, 1.0);
+    // The fade event comes before the start event.
+    std::size_t fadeAt = 0, startAt = 0;
+    for (std::size_t i = 0; i < recorder_.events.size(); ++i) {
+        if (recorder_.events[i].kind == PlayoutEvent::Kind::Fade && fadeAt == 0) fadeAt = i;
+        if (recorder_.events[i].kind == PlayoutEvent::Kind::Start && i > 0 && startAt == 0) startAt = i;
+    }
+    EXPECT_LT(fadeAt, startAt);
+}
+
+TEST_F(Transitions, APointOfZeroCountsAsOff) {
+    config::CrossfadeSettings s = Points(0.0f, 0.0f);
+    s.Music.MixOn = 1;
+    s.Music.FadeOn = 1;
+    playout_->SetCrossfade(s);
+    EXPECT_EQ(playout_->MixTable().entries[1].MixOn, 0);
+    EXPECT_EQ(playout_->MixTable().entries[1].FadeOn, 0);
+    const double t0 = StartPlay();
+    Run(1200);
+    EXPECT_NEAR(StartOf(1) - t0, 950.0, 1.0);
+    EXPECT_TRUE(recorder_.Of(PlayoutEvent::Kind::Fade).empty());
+}
+
+TEST_F(Transitions, PauseHoldsARamp) {
+    playout_->SetCrossfade(Points(0.0f, 0.8f));
+    const double t0 = StartPlay();
+    Run(400);  // the fade starts at 200 ms
+    playout_->aPause();
+    const float held = At(t0 + 390);
+    Run(500);
+    EXPECT_EQ(playout_->CurrentDeck().GetState(), engine::kStatePause);
+    EXPECT_TRUE(playout_->IsFading());
+    playout_->aPause();
+    Run(20);
+    EXPECT_NEAR(At(t0 + 902), held, 0.003f);  // goes on from where it was
+    EXPECT_LT(At(t0 + 915), At(t0 + 902));
+    Run(200);
+    // 100 ms more of the ramp: another eighth of the way down.
+    EXPECT_NEAR(At(t0 + 1002), held - 0.1f / 8, 0.003f);
+}
+
+TEST_F(Transitions, StopDuringTheOverlapStopsTheNewDeckAndFadesTheCurrent) {
+    playout_->SetCrossfade(Points(0.5f, 0.3f));
+    const double t0 = StartPlay();
+    Run(600);  // the next track started at 500 ms; the old one fades at 700
+    playout_->aStop();
+    Run(50);
+    EXPECT_EQ(playout_->OtherDeck().GetState(), engine::kStateStop);
+    EXPECT_EQ(lists_.master().highlighted(), -1);
+    EXPECT_TRUE(playout_->StopRequested());
+    Run(600);
+    EXPECT_NEAR(At(t0 + 1200), 0.0f, 1e-6f);
+}
+
+}  // namespace
+}  // namespace noctiva::automation
