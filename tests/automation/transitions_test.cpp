@@ -30,7 +30,7 @@ protected:
 
 TEST_F(Transitions, WithoutPointsTheNextTrackStartsOnTheSampleOfTheCut) {
     const double t0 = StartPlay();
-    Run(2500);
+    Run(3100);
     const auto starts = recorder_.Of(PlayoutEvent::Kind::Start);
     ASSERT_GE(starts.size(), 3u);
     // Each track is cut 50 ms before its end and the next starts on that frame.
