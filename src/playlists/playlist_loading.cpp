@@ -63,6 +63,20 @@ bool PlaylistSet::LoadPlaylistIntoList(const std::string& path) {
     return any;
 }
 
+bool PlaylistSet::openPlaylistFile(const std::string& path) {
+    setCurrentFileName(path);
+    return LoadPlaylistIntoList(path);
+}
+
+bool PlaylistSet::saveCurrentAs(const std::string& path) {
+    setCurrentFileName(path);
+    return WriteM3u(path);
+}
+
+std::string recentItemCaption(int k, const std::string& path) {
+    return std::to_string(k) + ". " + path;
+}
+
 bool PlaylistSet::WriteM3u(const std::string& path) {
     const std::vector<PlaylistEntry> entries = currentList().entries();
     return playlists::WriteM3u(path, entries, messages_);

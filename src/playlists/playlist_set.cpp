@@ -52,6 +52,10 @@ const Playlist& PlaylistSet::list(ListId id) const {
 }
 
 std::string& PlaylistSet::fileName(ListId id) {
+    return const_cast<std::string&>(std::as_const(*this).fileName(id));
+}
+
+const std::string& PlaylistSet::fileName(ListId id) const {
     switch (id) {
         case ListId::Master:
             return masterFileName_;

@@ -65,6 +65,7 @@ class PlaylistSet {
     void setCurrentList(ListId id);
 
     std::string& fileName(ListId id);
+    const std::string& fileName(ListId id) const;
     std::string& currentFileName() { return fileName(current_); }
 
     int insertIndex() const { return insertIndex_; }
@@ -95,8 +96,16 @@ class PlaylistSet {
     bool WriteM3u(const std::string& path);
     // "Создать" after its question: the file name becomes "noname" and the list is emptied.
     void newPlaylist();
-    // "Открыть..." / "Сохранить as" bookkeeping: the current list's file name.
     void setCurrentFileName(const std::string& path) { currentFileName() = path; }
+    // "Открыть..." (after the history has taken the path) and the recent-playlist items: the
+    // current list's file name becomes the path and the playlist replaces its entries; there is
+    // no save prompt.
+    bool openPlaylistFile(const std::string& path);
+    // "Сохранить" writes to the file name when the list has one; otherwise the window runs
+    // "Сохранить как...".
+    bool currentListNamed() const { return fileName(current_) != kNoName; }
+    // "Сохранить как...": the current list's file name becomes the path and the list is written.
+    bool saveCurrentAs(const std::string& path);
 
     // Numbering and the count label.
     void RenumberList();
@@ -191,6 +200,9 @@ class PlaylistSet {
     std::string countText_;
     PlaylistSetObserver* observer_ = nullptr;
 };
+
+// The caption of the k-th recent-playlist item (k from 1): "1. /lists/Morning.m3u".
+std::string recentItemCaption(int k, const std::string& path);
 
 // The joined text a find searches: number, name, time and path, letter case folded.
 std::string findTextOf(const PlaylistEntry& entry);

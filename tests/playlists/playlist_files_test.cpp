@@ -52,6 +52,31 @@ TEST(PlaylistFiles, LoadReplacesTheCurrentListAndAMissingFileChangesNothing) {
     EXPECT_TRUE(f.messages.shown.empty());
 }
 
+TEST(PlaylistFiles, OpenSaveAsAndRecentItems) {
+    SetFixture f;
+    test::TempDir dir;
+    const std::string path = dir.file("q.m3u");
+    test::writeFile(path, kQueenList);
+    f.set.setCurrentList(ListId::Slave);
+    EXPECT_FALSE(f.set.currentListNamed());
+    EXPECT_TRUE(f.set.openPlaylistFile(path));
+    EXPECT_TRUE(f.set.currentListNamed());
+    EXPECT_EQ(f.set.fileName(ListId::Slave), path);
+    EXPECT_EQ(f.set.fileName(ListId::Master), "noname");
+    EXPECT_EQ(f.set.slave().size(), 2);
+
+    const std::string copy = dir.file("copy.m3u");
+    EXPECT_TRUE(f.set.saveCurrentAs(copy));
+    EXPECT_EQ(f.set.fileName(ListId::Slave), copy);
+    std::string a;
+    std::string b;
+    ASSERT_TRUE(base::readWholeFile(path, a));
+    ASSERT_TRUE(base::readWholeFile(copy, b));
+    EXPECT_EQ(a, b);
+
+    EXPECT_EQ(recentItemCaption(1, "/lists/Morning.m3u"), "1. /lists/Morning.m3u");
+}
+
 TEST(PlaylistFiles, APlaylistEntryIsSavedAsOneRowAndStaysOneWhenLoaded) {
     SetFixture f;
     test::TempDir dir;
