@@ -50,7 +50,7 @@ std::size_t PlaylistSet::dropFromExplorer(const std::string& path, int targetRow
         // Read into the scratch list, then copied in file order to the drop position.
         std::vector<PlaylistEntry> entries;
         if (fileExists(path)) {
-            entries = readPlaylistEntries(path);
+            readPlaylistEntries(path, entries);
         }
         {
             Playlist::UpdateBatch batch(scratch_);

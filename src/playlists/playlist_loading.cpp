@@ -11,6 +11,7 @@
 #include "playlists/m3u_reader.hpp"
 #include "playlists/m3u_writer.hpp"
 #include "playlists/playlist_set.hpp"
+#include "playlists/stored_text.hpp"
 
 namespace noctiva::playlists {
 
@@ -27,13 +28,38 @@ bool fileExists(const std::string& path) {
 
 }  // namespace
 
-std::vector<PlaylistEntry> PlaylistSet::readPlaylistEntries(const std::string& path) {
+std::string m3uUnreadableMessage(std::string_view path) {
+    return "Плейлист \"" + std::string(path) + "\" не удалось прочитать!";
+}
+
+std::string notM3uMessage(std::string_view path) {
+    return "Файл \"" + std::string(path) + "\" не является плейлистом M3U!";
+}
+
+bool PlaylistSet::readPlaylistEntries(const std::string& path, std::vector<PlaylistEntry>& out) {
+    out.clear();
+    if (!fileExists(path)) {
+        messages_.showMessage(m3uNotFoundMessage(path), "Error", base::MessageIcon::Error);
+        return false;
+    }
+    // A file that cannot be read, or is no playlist at all, is told apart from an empty
+    // playlist: replacing a list with "nothing" would lose the operator's running order.
+    std::string bytes;
+    if (!readStoredFile(path, bytes)) {
+        messages_.showMessage(m3uUnreadableMessage(path), "Error", base::MessageIcon::Error);
+        return false;
+    }
+    const std::string_view firstLine =
+        std::string_view(bytes).substr(0, bytes.find_first_of("\r\n"));
+    if (trimBlanks(decodeStoredFile(firstLine)) != "#EXTM3U") {
+        messages_.showMessage(notM3uMessage(path), "Error", base::MessageIcon::Error);
+        return false;
+    }
     // Records are filled before they are read, so the 4 MB buffer is not cleared first.
     auto buffer = std::make_unique_for_overwrite<M3uRecord[]>(kM3uMaxEntries);
     const std::size_t count =
-        ReadM3u(path, std::span<M3uRecord>(buffer.get(), kM3uMaxEntries), messages_);
-    std::vector<PlaylistEntry> entries;
-    entries.reserve(count);
+        parseM3u(bytes, path, std::span<M3uRecord>(buffer.get(), kM3uMaxEntries));
+    out.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const M3uRecord& record = buffer[i];
         PlaylistEntry entry;
@@ -42,16 +68,19 @@ std::vector<PlaylistEntry> PlaylistSet::readPlaylistEntries(const std::string& p
         entry.TimeText =
             media::FormatDuration(static_cast<std::uint32_t>(std::max(record.DurationMs, 0)));
         entry.FileName = fieldText(record.Path);
-        entries.push_back(std::move(entry));
+        out.push_back(std::move(entry));
     }
-    return entries;
+    return true;
 }
 
 bool PlaylistSet::LoadPlaylistIntoList(const std::string& path) {
     if (!fileExists(path)) {
         return false;
     }
-    std::vector<PlaylistEntry> entries = readPlaylistEntries(path);
+    std::vector<PlaylistEntry> entries;
+    if (!readPlaylistEntries(path, entries)) {
+        return false;
+    }
     const bool any = !entries.empty();
     Playlist& list = currentList();
     {
@@ -108,7 +137,8 @@ int PlaylistSet::ExpandPlaylistEntry() {
         if (!master_.validIndex(h) || !isPlaylistPath(master_.fields(h).FileName)) {
             break;
         }
-        std::vector<PlaylistEntry> entries = readPlaylistEntries(master_.fields(h).FileName);
+        std::vector<PlaylistEntry> entries;
+        readPlaylistEntries(master_.fields(h).FileName, entries);
         {
             Playlist::UpdateBatch batch(master_);
             master_.insertRows(h + 1, std::move(entries));

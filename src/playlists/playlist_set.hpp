@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/user_messages.hpp"
@@ -90,7 +91,9 @@ class PlaylistSet {
 
     // Playlist files.
     // Replaces the current list's entries by the playlist's (no undo snapshot, nothing
-    // highlighted), then renumbers. A missing file changes nothing. False when nothing was read.
+    // highlighted), then renumbers. A missing file changes nothing; a file that cannot be read or
+    // is no M3U playlist changes nothing either and is shown in a message. False when no entry
+    // was read.
     bool LoadPlaylistIntoList(const std::string& path);
     // Writes the current list as an M3U playlist; failures are shown as the file-error box.
     bool WriteM3u(const std::string& path);
@@ -178,8 +181,9 @@ class PlaylistSet {
     int lastFoundIndex() const { return lastFoundIndex_; }
 
   private:
-    // Reads a playlist into entries as the lists show them (zero-based numbers).
-    std::vector<PlaylistEntry> readPlaylistEntries(const std::string& path);
+    // Reads a playlist into entries as the lists show them (zero-based numbers). A file that is
+    // missing, unreadable or no M3U playlist is shown in a message and gives false.
+    bool readPlaylistEntries(const std::string& path, std::vector<PlaylistEntry>& out);
     void insertAtInsertIndex(PlaylistEntry entry);
     void afterRemoval(int masterHighlightBefore);
     void notifyEdited();
@@ -200,6 +204,11 @@ class PlaylistSet {
     std::string countText_;
     PlaylistSetObserver* observer_ = nullptr;
 };
+
+// "Плейлист "<path>" не удалось прочитать!": a playlist that exists but cannot be read.
+std::string m3uUnreadableMessage(std::string_view path);
+// "Файл "<path>" не является плейлистом M3U!": a file without the "#EXTM3U" first line.
+std::string notM3uMessage(std::string_view path);
 
 // The caption of the k-th recent-playlist item (k from 1): "1. /lists/Morning.m3u".
 std::string recentItemCaption(int k, const std::string& path);

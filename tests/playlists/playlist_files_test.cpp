@@ -52,6 +52,42 @@ TEST(PlaylistFiles, LoadReplacesTheCurrentListAndAMissingFileChangesNothing) {
     EXPECT_TRUE(f.messages.shown.empty());
 }
 
+TEST(PlaylistFiles, AFileThatIsNoPlaylistLeavesTheListAsItWas) {
+    test::TempDir dir;
+    test::writeFile(dir.file("notes.m3u"), "just some text\r\n/music/a.mp3\r\n");
+    test::writeFile(dir.file("lower.m3u"), "#extm3u\r\n#EXTINF:1,A\r\n/a.mp3\r\n");
+    test::writeFile(dir.file("empty.m3u"), "#EXTM3U\r\n");
+    test::writeFile(dir.file("bom.m3u"), "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:1,A\r\n/a.mp3\r\n");
+    struct Case {
+        const char* name;
+        std::string path;
+        int rowsAfter;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no header", dir.file("notes.m3u"), 3, notM3uMessage(dir.file("notes.m3u"))},
+        {"header in lower case", dir.file("lower.m3u"), 3, notM3uMessage(dir.file("lower.m3u"))},
+        {"a folder", dir.path(), 3, m3uUnreadableMessage(dir.path())},
+        {"an empty playlist empties the list", dir.file("empty.m3u"), 0, ""},
+        {"a byte-order mark before the header", dir.file("bom.m3u"), 1, ""},
+    };
+    for (const Case& c : cases) {
+        SetFixture f;
+        fill(f.set.master(), {"a", "b", "c"});
+        f.set.master().setHighlighted(1);
+        f.set.LoadPlaylistIntoList(c.path);
+        EXPECT_EQ(f.set.master().size(), c.rowsAfter) << c.name;
+        if (c.message.empty()) {
+            EXPECT_TRUE(f.messages.shown.empty()) << c.name;
+        } else {
+            ASSERT_EQ(f.messages.shown.size(), 1u) << c.name;
+            EXPECT_EQ(f.messages.shown[0].text, c.message) << c.name;
+            EXPECT_EQ(f.messages.shown[0].caption, "Error") << c.name;
+            EXPECT_EQ(f.set.master().highlighted(), 1) << c.name;
+        }
+    }
+}
+
 TEST(PlaylistFiles, OpenSaveAsAndRecentItems) {
     SetFixture f;
     test::TempDir dir;
@@ -103,6 +139,8 @@ TEST(PlaylistFiles, ExpandingAPlaylistEntry) {
     const std::string queen = dir.file("queen.m3u");
     const std::string empty = dir.file("empty.m3u");
     const std::string outer = dir.file("outer.m3u");
+    const std::string notPlaylist = dir.file("text.m3u");
+    test::writeFile(notPlaylist, "hello\r\n");
     test::writeFile(queen, kQueenList);
     test::writeFile(empty, "#EXTM3U\r\n");
     test::writeFile(outer,
@@ -137,6 +175,12 @@ TEST(PlaylistFiles, ExpandingAPlaylistEntry) {
          1,
          1},
         {"the last entry leaves nothing highlighted", empty, false, {"before"}, -1, 0},
+        {"a file that is no playlist gives way to the next entry",
+         notPlaylist,
+         true,
+         {"before", "after"},
+         1,
+         1},
     };
     for (const Case& c : cases) {
         SetFixture f;
