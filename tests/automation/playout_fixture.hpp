@@ -89,9 +89,10 @@ class PlayoutFixture : public ::testing::Test {
 protected:
     static constexpr int kRate = 44100;
 
-    explicit PlayoutFixture(const base::LocalTime& start = base::LocalTime{2026, 12, 12, 10, 0, 0, 0, 0})
+    explicit PlayoutFixture(const base::LocalTime& start = base::LocalTime{2026, 12, 12, 10, 0, 0, 0, 0},
+                            const config::OutputSettings& output = config::OutputSettings{})
         : clock_(base::fromLocalTime(start)),
-          context_(config::OutputSettings{}, engine::AudioContextOptions{audio::Backend::Offline, 30, 0}, clock_),
+          context_(output, engine::AudioContextOptions{audio::Backend::Offline, 30, 0}, clock_),
           info_(dir_.file("nocd")),
           lists_(clipboard_, info_, recorder_),
           driver_(context_, clock_, fadeTimer_) {}
