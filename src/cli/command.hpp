@@ -13,6 +13,8 @@ using CommandArgs = std::vector<std::string>;
 int runM3u(const CommandArgs& args);
 int runInfo(const CommandArgs& args);
 int runTag(const CommandArgs& args);
+int runRender(const CommandArgs& args);
+int runPlay(const CommandArgs& args);
 
 
 }  // namespace noctiva::cli

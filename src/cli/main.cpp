@@ -22,6 +22,13 @@ constexpr Command kCommands[] = {
     {"tag", noctiva::cli::runTag,
      "tag [--title T] [--artist A] [--album A] [--year Y] [--comment C] [--genre NAME|none] "
      "[--remove] FILE..."},
+    {"render", noctiva::cli::runRender,
+     "render [--home DIR] [--profile FILE.prf] [--rate HZ] [--mix CAT=SEC]... [--fade CAT=SEC]... "
+     "[--repeat-list] [--shuffle --seed N] [--start \"YYYY-MM-DD HH:MM:SS\"] [--max-seconds S] -o OUT.wav "
+     "PLAYLIST.m3u"},
+    {"play", noctiva::cli::runPlay,
+     "play [--home DIR] [--profile FILE.prf] [--rate HZ] [--mix CAT=SEC]... [--fade CAT=SEC]... "
+     "[--repeat-list] [--shuffle --seed N] PLAYLIST.m3u"},
 };
 
 int usage() {

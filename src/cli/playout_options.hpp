@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.hpp"
+#include "cli/command.hpp"
+
+namespace noctiva::cli {
+
+// A --mix or --fade given on the command line: it overrides the profile's point.
+struct PointOverride {
+    int category = 1;   // 1 music, 2 advert, 3 jingle
+    bool fade = false;  // the auto-fade point, else the mix point
+    float seconds = 0;  // 0 switches the point off
+};
+
+// The options that render and play share, and render's own.
+struct PlayoutCommandOptions {
+    std::string home;     // the data folder, ending in "/"; empty: the default one
+    std::string profile;  // a .prf file to load, or empty
+    std::optional<int> rate;
+    std::vector<PointOverride> points;
+    bool repeatList = false;
+    bool shuffle = false;
+    std::optional<std::uint32_t> seed;
+    std::string playlist;
+    // render only
+    std::optional<base::LocalTime> start;
+    std::optional<double> maxSeconds;
+    std::string output;
+};
+
+enum class PlayoutCommand { Render, Play };
+
+// The usage line of the command (without "noctiva-cli ").
+const char* PlayoutUsage(PlayoutCommand command);
+
+// Reads the arguments; returns an empty text on success, else what is wrong with them.
+std::string ParsePlayoutOptions(const CommandArgs& args, PlayoutCommand command,
+                                PlayoutCommandOptions& out);
+
+}  // namespace noctiva::cli

@@ -1,0 +1,232 @@
+#include "cli/playout_session.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "automation/profile_apply.hpp"
+#include "base/data_folder.hpp"
+#include "cli/event_json.hpp"
+#include "config/output_settings.hpp"
+#include "config/profile_files.hpp"
+#include "engine/deck_state.hpp"
+
+namespace noctiva::cli {
+
+namespace {
+
+// Empty when the file can be opened for reading, else why not.
+std::string unreadable(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::strerror(errno);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return "it is a folder";
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::strerror(errno != 0 ? errno : EACCES);
+    }
+    return {};
+}
+
+bool deckSilent(engine::TAudioEngine& deck, std::uint64_t now) {
+    const std::int32_t state = deck.GetState();
+    return (state == engine::kStateStop || state == engine::kStateEnd) && deck.EndFrame() <= now;
+}
+
+}  // namespace
+
+config::OutputSettings PlayoutOutputSettings(const PlayoutCommandOptions& options,
+                                             const char* command) {
+    const std::string folder = options.home.empty() ? base::defaultDataFolder() : options.home;
+    config::OutputSettings settings = config::ReadOutputSettings(config::systemIniPath(folder));
+    if (options.rate) {
+        settings.SampleRate = *options.rate;
+    } else if (settings.SampleRate < 8000 || settings.SampleRate > 192000) {
+        std::fprintf(stderr, "noctiva-cli %s: system.ini has SampleRate %d; using 44100\n", command,
+                     static_cast<int>(settings.SampleRate));
+        settings.SampleRate = 44100;
+    }
+    return settings;
+}
+
+void StderrMessages::showMessage(std::string_view text, std::string_view caption,
+                                 base::MessageIcon) {
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                 static_cast<int>(text.size()), text.data());
+}
+
+bool StderrMessages::askYesNo(std::string_view text, std::string_view caption) {
+    std::fprintf(stderr, "%.*s: %.*s (answered no)\n", static_cast<int>(caption.size()),
+                 caption.data(), static_cast<int>(text.size()), text.data());
+    return false;
+}
+
+PlayoutSession::PlayoutSession(const PlayoutCommandOptions& options,
+                               const config::OutputSettings& output, const base::Clock& clock,
+                               audio::Backend backend, automation::FadeTimer& fadeTimer)
+    : options_(options),
+      dataFolder_(options.home.empty() ? base::defaultDataFolder() : options.home),
+      // No line input is waited for: a render has none, and the player's own start does not
+      // wait for one either once the device runs.
+      context_(output, engine::AudioContextOptions{backend, 30, 0}, clock),
+      info_(output.CDDevice),
+      lists_(clipboard_, info_, messages_),
+      fadeTimer_(fadeTimer),
+      rate_(output.SampleRate) {}
+
+PlayoutSession::~PlayoutSession() {
+    playout_.reset();
+}
+
+int PlayoutSession::Prepare(std::string& error) {
+    if (const std::string why = unreadable(options_.playlist); !why.empty()) {
+        error = "cannot read the playlist '" + options_.playlist + "': " + why;
+        return 2;
+    }
+    if (!options_.profile.empty()) {
+        if (const std::string why = unreadable(options_.profile); !why.empty()) {
+            error = "cannot read the profile '" + options_.profile + "': " + why;
+            return 2;
+        }
+    }
+    if (!base::ensureDataFolder(dataFolder_)) {
+        error = "cannot create the data folder '" + dataFolder_ + "'";
+        return options_.home.empty() ? 1 : 2;
+    }
+
+    automation::PlayoutOptions core;
+    core.dataFolder = dataFolder_;
+    core.seed = options_.seed.value_or(0);
+    playout_ =
+        std::make_unique<automation::Playout>(context_, lists_, fadeTimer_, messages_, *this, core);
+    playout_->InitDevice();
+    if (!context_.Audio().isInitialised()) {
+        error = "cannot open the output device";
+        return 1;
+    }
+    rate_ = context_.Audio().sampleRate();
+    context_.Audio().setVolumeCurve(context_.Settings().Lg ? audio::VolumeCurve::Logarithmic
+                                                           : audio::VolumeCurve::Linear);
+
+    // Without a profile the core runs as a fresh installation would: the built-in defaults
+    // (equaliser on and flat, compressor at 0 dB, report on).
+    config::ProfileState state;
+    state.settings = config::defaultProfile(dataFolder_);
+    if (!options_.profile.empty()) {
+        config::ProfileFiles files(dataFolder_, messages_);
+        if (!files.LoadProfile(options_.profile, state).existed) {
+            error = "cannot read the profile '" + options_.profile + "'";
+            return 2;
+        }
+    }
+    for (const int row : automation::ApplyProfile(state.settings, state.schedule, *playout_)) {
+        std::fprintf(stderr, "schedule row %d: its date or time cannot be read; it will not fire\n",
+                     row + 1);
+    }
+
+    config::CrossfadeSettings points{};
+    points.Music = playout_->MixTable().entries[1];
+    points.Advert = playout_->MixTable().entries[2];
+    points.Jingle = playout_->MixTable().entries[3];
+    for (const PointOverride& p : options_.points) {
+        config::MixTableEntry& e = p.category == 1   ? points.Music
+                                   : p.category == 2 ? points.Advert
+                                                     : points.Jingle;
+        (p.fade ? e.Fade : e.Mix) = p.seconds;
+        (p.fade ? e.FadeOn : e.MixOn) = p.seconds > 0 ? 1 : 0;
+    }
+    playout_->SetCrossfade(points);
+    playout_->SetRepeatList(options_.repeatList);
+    playout_->SetShuffle(options_.shuffle);
+
+    lists_.setCurrentList(playlists::ListId::Master);
+    if (!lists_.LoadPlaylistIntoList(options_.playlist)) {
+        error = "the playlist '" + options_.playlist + "' holds no entries";
+        return 2;
+    }
+    return 0;
+}
+
+void PlayoutSession::Start() {
+    lists_.master().setHighlighted(0);
+    playout_->aPlay();
+}
+
+bool PlayoutSession::AirSilent() {
+    const std::uint64_t now = context_.Audio().sampleClock();
+    return !playout_->IsFading() && deckSilent(playout_->DeckA(), now) &&
+           deckSilent(playout_->DeckB(), now);
+}
+
+bool PlayoutSession::SilenceDetectorCanStart() {
+    if (silenceFired_) {
+        silenceFired_ = false;
+        silenceFutile_ = !startSinceSilence_;
+    }
+    const automation::QuietSettings& quiet = playout_->Quiet;
+    if (!quiet.QuietOn || silenceFutile_) {
+        return false;
+    }
+    const int n = lists_.master().size();
+    switch (quiet.QuietAction) {
+        case 1: {
+            // The entry after the one played last, as the detector's "next" takes it.
+            const int last = playout_->LastPlayedIndex();
+            const int from = last >= 0 && last < n ? last : -1;
+            return n > 0 && (playout_->btShuffle() || playout_->btRepeatList() || from + 1 < n);
+        }
+        case 2:
+            return n > 0;
+        case 3:
+            return n > 0 || !quiet.QuietList.empty();
+        default:
+            return false;
+    }
+}
+
+bool PlayoutSession::ScheduleCanStart() const {
+    const automation::Schedule& table = playout_->TimeTable;
+    if (!table.ScheduleOn) {
+        return false;
+    }
+    for (const auto& due : table.DueTimes()) {
+        if (due) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PlayoutSession::AirStoppedForGood() {
+    // Evaluated every time so that the detector's last action is always taken into account.
+    const bool silenceCanStart = SilenceDetectorCanStart();
+    return lists_.master().highlighted() == -1 && AirSilent() && playout_->Jingles().empty() &&
+           !silenceCanStart && !ScheduleCanStart();
+}
+
+bool PlayoutSession::MayRunForever() {
+    const automation::QuietSettings& quiet = playout_->Quiet;
+    return playout_->btShuffle() || playout_->btRepeatList() ||
+           (quiet.QuietOn && (quiet.QuietAction == 2 || quiet.QuietAction == 3));
+}
+
+void PlayoutSession::playoutEvent(const automation::PlayoutEvent& event) {
+    if (event.kind == automation::PlayoutEvent::Kind::Silence) {
+        silenceFired_ = true;
+        startSinceSilence_ = false;
+    } else if (event.kind == automation::PlayoutEvent::Kind::Start) {
+        startSinceSilence_ = true;
+        silenceFutile_ = false;
+    }
+    const std::string line = EventJson(event, rate_) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace noctiva::cli

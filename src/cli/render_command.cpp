@@ -1,0 +1,84 @@
+// noctiva-cli render: a playlist played through the playout core offline, as fast as the
+// machine allows, into a WAV file, with every event of the air on standard output.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "automation/offline_driver.hpp"
+#include "cli/command.hpp"
+#include "cli/float_wav_writer.hpp"
+#include "cli/playout_options.hpp"
+#include "cli/playout_session.hpp"
+#include "cli/stop_signals.hpp"
+
+namespace noctiva::cli {
+
+int runRender(const CommandArgs& args) {
+    PlayoutCommandOptions options;
+    if (const std::string error = ParsePlayoutOptions(args, PlayoutCommand::Render, options);
+        !error.empty()) {
+        std::fprintf(stderr, "noctiva-cli render: %s\nusage: noctiva-cli %s\n", error.c_str(),
+                     PlayoutUsage(PlayoutCommand::Render));
+        return 2;
+    }
+    const config::OutputSettings output = PlayoutOutputSettings(options, "render");
+
+    base::VirtualClock clock(options.start ? base::fromLocalTime(*options.start)
+                                           : std::chrono::system_clock::now());
+    automation::VirtualFadeTimer fadeTimer;
+    PlayoutSession session(options, output, clock, audio::Backend::Offline, fadeTimer);
+    std::string error;
+    if (const int code = session.Prepare(error); code != 0) {
+        std::fprintf(stderr, "noctiva-cli render: %s\n", error.c_str());
+        return code;
+    }
+    if (!options.maxSeconds && session.MayRunForever()) {
+        std::fprintf(
+            stderr,
+            "noctiva-cli render: with shuffle, repeat list or the silence detector restarting the "
+            "list the air may never stop; --max-seconds limits the render\n");
+    }
+
+    FloatWavWriter wav;
+    if (!wav.Open(options.output, session.SampleRate())) {
+        std::fprintf(stderr, "noctiva-cli render: %s\n", wav.Error().c_str());
+        return 1;
+    }
+    automation::OfflineDriver driver(session.context(), clock, fadeTimer);
+    driver.Attach(session.playout());
+    const StopSignals signals;
+    session.Start();
+
+    const std::uint64_t maxFrames =
+        options.maxSeconds
+            ? static_cast<std::uint64_t>(std::llround(*options.maxSeconds * session.SampleRate()))
+            : std::numeric_limits<std::uint64_t>::max();
+    bool written = true;
+    driver.Run(
+        maxFrames,
+        [&](const float* stereo, std::size_t frames) {
+            if (written) {
+                written = wav.Write(stereo, frames);
+            }
+        },
+        [&] { return !written || signals.Count() > 0 || session.AirStoppedForGood(); });
+
+    if (!written) {
+        std::fprintf(stderr, "noctiva-cli render: %s\n", wav.Error().c_str());
+        return 1;
+    }
+    if (signals.Count() > 0) {
+        wav.Abandon();
+        std::fprintf(stderr, "noctiva-cli render: interrupted; '%s' was not written\n",
+                     options.output.c_str());
+        return 1;
+    }
+    if (!wav.Finish()) {
+        std::fprintf(stderr, "noctiva-cli render: %s\n", wav.Error().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace noctiva::cli
