@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -31,24 +32,24 @@ public:
     // Producer: copies up to count items; returns how many fitted.
     std::size_t push(const T* data, std::size_t count) {
         const std::size_t n = std::min(count, writable());
-        std::size_t w = write_.load(std::memory_order_relaxed);
-        for (std::size_t i = 0; i < n; ++i) {
-            items_[w] = data[i];
-            w = w + 1 == items_.size() ? 0 : w + 1;
-        }
-        write_.store(w, std::memory_order_release);
+        const std::size_t w = write_.load(std::memory_order_relaxed);
+        const std::size_t first = std::min(n, items_.size() - w);
+        std::copy_n(data, first, items_.begin() + static_cast<std::ptrdiff_t>(w));
+        std::copy_n(data + first, n - first, items_.begin());
+        write_.store(n - first > 0 ? n - first : (w + first == items_.size() ? 0 : w + first),
+                     std::memory_order_release);
         return n;
     }
 
     // Consumer: copies up to count items out; returns how many.
     std::size_t pop(T* out, std::size_t count) {
         const std::size_t n = std::min(count, readable());
-        std::size_t r = read_.load(std::memory_order_relaxed);
-        for (std::size_t i = 0; i < n; ++i) {
-            out[i] = items_[r];
-            r = r + 1 == items_.size() ? 0 : r + 1;
-        }
-        read_.store(r, std::memory_order_release);
+        const std::size_t r = read_.load(std::memory_order_relaxed);
+        const std::size_t first = std::min(n, items_.size() - r);
+        std::copy_n(items_.begin() + static_cast<std::ptrdiff_t>(r), first, out);
+        std::copy_n(items_.begin(), n - first, out + first);
+        read_.store(n - first > 0 ? n - first : (r + first == items_.size() ? 0 : r + first),
+                    std::memory_order_release);
         return n;
     }
 
