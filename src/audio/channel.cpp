@@ -194,6 +194,10 @@ std::size_t Channel::pull(StereoFrame* out, std::size_t frames) noexcept {
         f[0] = p[0];
         f[1] = channels > 1 ? p[1] : p[0];
     };
+    if (userStep_ == 1.0 && channels == 2) {
+        // Stereo at the device rate: the procedure writes straight into the mix buffer.
+        return std::min(proc_(reinterpret_cast<float*>(out), frames), frames);
+    }
     if (userStep_ == 1.0) {
         std::size_t done = 0;
         while (done < frames) {
@@ -211,27 +215,42 @@ std::size_t Channel::pull(StereoFrame* out, std::size_t frames) noexcept {
         }
         return done;
     }
-    // Another rate: linear interpolation, one input frame pulled at a time from chunks.
+    // Another rate: linear interpolation over chunks of input; the state lives in locals while
+    // the loop runs.
+    std::array<float, 2> prev = userPrev_;
+    std::array<float, 2> next = userNext_;
+    double phase = userPhase_;
     std::size_t inputPos = 0, inputCount = 0;
-    for (std::size_t i = 0; i < frames; ++i) {
-        while (userPhase_ >= 1.0) {
+    std::size_t i = 0;
+    for (; i < frames; ++i) {
+        bool dry = false;
+        while (phase >= 1.0) {
             if (inputPos == inputCount) {
                 const std::size_t need = std::min<std::size_t>(
                     chunkFrames, static_cast<std::size_t>((frames - i) * userStep_) + 2);
                 inputCount = std::min(proc_(userBuffer_.data(), need), need);
                 inputPos = 0;
                 if (inputCount == 0) {
-                    return i;
+                    dry = true;
+                    break;
                 }
             }
-            userPrev_ = userNext_;
-            frameAt(inputPos++, userNext_);
-            userPhase_ -= 1.0;
+            prev = next;
+            frameAt(inputPos++, next);
+            phase -= 1.0;
         }
-        const auto t = static_cast<float>(userPhase_);
-        out[i] = StereoFrame{userPrev_[0] + (userNext_[0] - userPrev_[0]) * t,
-                             userPrev_[1] + (userNext_[1] - userPrev_[1]) * t};
-        userPhase_ += userStep_;
+        if (dry) {
+            break;
+        }
+        const auto t = static_cast<float>(phase);
+        out[i] = StereoFrame{prev[0] + (next[0] - prev[0]) * t, prev[1] + (next[1] - prev[1]) * t};
+        phase += userStep_;
+    }
+    userPrev_ = prev;
+    userNext_ = next;
+    userPhase_ = phase;
+    if (i < frames) {
+        return i;
     }
     // Input frames pulled beyond what was used are dropped; the line input tolerates it.
     return frames;

@@ -56,6 +56,25 @@ TEST_F(Playback, AFileAtAnotherRateIsResampledToTheDevice) {
     EXPECT_NEAR(peak(out, 1, 2000, 40000), 0.5, 0.02);
 }
 
+TEST_F(Playback, AUserStreamAtAnotherRateIsInterpolated) {
+    // The line input records at 44.1 kHz whatever the output rate; here a 22.05 kHz sine.
+    double phase = 0;
+    const ChannelId ch = system_.openUserStream(22050, 2, [&phase](float* out, std::size_t frames) {
+        for (std::size_t i = 0; i < frames; ++i) {
+            const auto v = static_cast<float>(0.5 * std::sin(phase));
+            out[2 * i] = v;
+            out[2 * i + 1] = v;
+            phase += 2 * std::numbers::pi * 1000 / 22050;
+        }
+        return frames;
+    });
+    ASSERT_NE(ch, 0u);
+    ASSERT_TRUE(system_.play(ch));
+    const auto out = renderFrames(system_, 44100);
+    EXPECT_NEAR(test::zeroCrossingFrequency(out, 100, 44000, 44100), 1000.0, 1.0);
+    EXPECT_NEAR(peak(out, 0, 100, 44000), 0.5, 0.01);
+}
+
 TEST_F(Playback, PositionsAdvanceExactlyAndSeekLands) {
     const ChannelId ch = open(tone(440, 2.0));
     ASSERT_TRUE(system_.play(ch));
