@@ -226,8 +226,11 @@ std::size_t Channel::pull(StereoFrame* out, std::size_t frames) noexcept {
         bool dry = false;
         while (phase >= 1.0) {
             if (inputPos == inputCount) {
+                // Exactly the input the rest of this block consumes (phase is at least 1
+                // here), so no input is pulled and then dropped.
                 const std::size_t need = std::min<std::size_t>(
-                    chunkFrames, static_cast<std::size_t>((frames - i) * userStep_) + 2);
+                    chunkFrames,
+                    static_cast<std::size_t>(phase + static_cast<double>(frames - i - 1) * userStep_));
                 inputCount = std::min(proc_(userBuffer_.data(), need), need);
                 inputPos = 0;
                 if (inputCount == 0) {
@@ -249,11 +252,7 @@ std::size_t Channel::pull(StereoFrame* out, std::size_t frames) noexcept {
     userPrev_ = prev;
     userNext_ = next;
     userPhase_ = phase;
-    if (i < frames) {
-        return i;
-    }
-    // Input frames pulled beyond what was used are dropped; the line input tolerates it.
-    return frames;
+    return i;
 }
 
 void Channel::takeEventsBefore(std::uint64_t frame) noexcept {
