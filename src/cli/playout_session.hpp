@@ -49,9 +49,11 @@ class PlayoutSession final : public automation::PlayoutObserver {
     // Highlights Master's first entry and runs Play.
     void Start();
 
-    // Nothing is on air and nothing can put anything on air again: no entry highlighted, both
-    // decks stopped or ended with their cut behind the sample clock, no fade and no jingle,
-    // and neither the silence detector nor a pending schedule row can start an entry.
+    // Nothing is on air and nothing can put anything on air again: both decks stopped or ended
+    // with their cut behind the sample clock and no end of track waiting to be handled, no fade
+    // and no jingle, and neither the silence detector nor a pending schedule row can start an
+    // entry. (Master's highlight is normally gone by then; after the last entry's auto-fade it
+    // stays, yet nothing more plays.)
     bool AirStoppedForGood();
     // Both decks stopped or ended with their cut behind the sample clock, no fade running.
     bool AirSilent();
