@@ -19,7 +19,9 @@ constexpr int kDeclickMs = 5;
 
 AudioSystem::AudioSystem() : engine_(std::make_unique<Engine>()) {}
 
-AudioSystem::~AudioSystem() { free(); }
+AudioSystem::~AudioSystem() {
+    free();
+}
 
 bool AudioSystem::fail(ErrorCode code) const {
     lastError_.store(code, std::memory_order_relaxed);
@@ -29,6 +31,30 @@ bool AudioSystem::fail(ErrorCode code) const {
 bool AudioSystem::succeed() const {
     lastError_.store(ErrorCode::Ok, std::memory_order_relaxed);
     return true;
+}
+
+template <typename Fallback, typename Read>
+auto AudioSystem::query(ChannelId id, Fallback onBadHandle, Read&& read)
+    -> decltype(read(std::declval<ChannelEntry&>())) {
+    std::lock_guard guard(engine_->lock);
+    ChannelEntry* entry = engine_->find(id);
+    if (entry == nullptr) {
+        fail(ErrorCode::BadHandle);
+        return onBadHandle;
+    }
+    succeed();
+    return read(*entry);
+}
+
+template <typename Act>
+bool AudioSystem::command(ChannelId id, Act&& act) {
+    std::lock_guard guard(engine_->lock);
+    ChannelEntry* entry = engine_->find(id);
+    if (entry == nullptr) {
+        return fail(ErrorCode::BadHandle);
+    }
+    const ErrorCode result = act(*entry);
+    return result == ErrorCode::Ok ? succeed() : fail(result);
 }
 
 bool AudioSystem::init(const DeviceSettings& settings) {
@@ -167,9 +193,13 @@ int AudioSystem::masterVolume() const {
     return engine_->masterVolume;
 }
 
-float AudioSystem::cpuLoad() const { return engine_->mixer.load() * 100.0f; }
+float AudioSystem::cpuLoad() const {
+    return engine_->mixer.load() * 100.0f;
+}
 
-std::uint64_t AudioSystem::sampleClock() const { return engine_->mixer.clock(); }
+std::uint64_t AudioSystem::sampleClock() const {
+    return engine_->mixer.clock();
+}
 
 int AudioSystem::outputLatencyFrames() const {
     std::lock_guard guard(engine_->lock);
@@ -234,20 +264,17 @@ ChannelId AudioSystem::openUserStream(int rate, int channels, UserStreamProc pro
     }
     ErrorCode error = ErrorCode::Ok;
     const ChannelId id = engine_->add(
-        std::make_unique<Channel>(rate, channels, std::move(proc), engine_->channelOptions()), false,
-        error);
+        std::make_unique<Channel>(rate, channels, std::move(proc), engine_->channelOptions()),
+        false, error);
     lastError_.store(error);
     return id;
 }
 
 bool AudioSystem::freeChannel(ChannelId id) {
-    std::lock_guard guard(engine_->lock);
-    ChannelEntry* entry = engine_->find(id);
-    if (entry == nullptr) {
-        return fail(ErrorCode::BadHandle);
-    }
-    engine_->release(*entry, static_cast<std::size_t>(entry - engine_->channels.data()));
-    return succeed();
+    return command(id, [&](ChannelEntry& entry) {
+        engine_->release(entry, static_cast<std::size_t>(&entry - engine_->channels.data()));
+        return ErrorCode::Ok;
+    });
 }
 
 bool AudioSystem::play(ChannelId id, bool restart) {
@@ -299,57 +326,30 @@ bool AudioSystem::resume(ChannelId id) {
 }
 
 bool AudioSystem::stopChannel(ChannelId id) {
-    std::lock_guard guard(engine_->lock);
-    ChannelEntry* entry = engine_->find(id);
-    if (entry == nullptr) {
-        return fail(ErrorCode::BadHandle);
-    }
-    entry->channel->stop();
-    return succeed();
+    return command(id, [&](ChannelEntry& entry) {
+        entry.channel->stop();
+        return ErrorCode::Ok;
+    });
 }
 
 ChannelState AudioSystem::state(ChannelId id) {
-    std::lock_guard guard(engine_->lock);
-    ChannelEntry* entry = engine_->find(id);
-    if (entry == nullptr) {
-        fail(ErrorCode::BadHandle);
-        return ChannelState::Stopped;
-    }
-    succeed();
-    return entry->channel->state();
+    return query(id, ChannelState::Stopped,
+                 [&](ChannelEntry& entry) { return entry.channel->state(); });
 }
 
 std::optional<std::uint64_t> AudioSystem::startFrame(ChannelId id) {
-    std::lock_guard guard(engine_->lock);
-    ChannelEntry* entry = engine_->find(id);
-    if (entry == nullptr) {
-        fail(ErrorCode::BadHandle);
-        return std::nullopt;
-    }
-    succeed();
-    return entry->channel->startFrame();
+    return query(id, std::nullopt,
+                 [&](ChannelEntry& entry) { return entry.channel->startFrame(); });
 }
 
 std::optional<std::uint64_t> AudioSystem::endFrame(ChannelId id) {
-    std::lock_guard guard(engine_->lock);
-    ChannelEntry* entry = engine_->find(id);
-    if (entry == nullptr) {
-        fail(ErrorCode::BadHandle);
-        return std::nullopt;
-    }
-    succeed();
-    return entry->channel->endFrame();
+    return query(id, std::nullopt, [&](ChannelEntry& entry) { return entry.channel->endFrame(); });
 }
 
 std::optional<StreamFormat> AudioSystem::format(ChannelId id) {
-    std::lock_guard guard(engine_->lock);
-    ChannelEntry* entry = engine_->find(id);
-    if (entry == nullptr) {
-        fail(ErrorCode::BadHandle);
-        return std::nullopt;
-    }
-    succeed();
-    return entry->channel->format();
+    return query(id, std::nullopt, [&](ChannelEntry& entry) {
+        return std::optional<StreamFormat>(entry.channel->format());
+    });
 }
 
 std::int64_t AudioSystem::length(ChannelId id) {
@@ -421,7 +421,8 @@ bool AudioSystem::setAttributes(ChannelId id, int frequency, int volume, int pan
     }
     if ((volume != kKeepVolume && (volume < 0 || volume > 100)) ||
         (pan != kKeepPan && (pan < -100 || pan > 100)) ||
-        (frequency != kKeepFrequency && frequency != 0 && (frequency < 100 || frequency > 192000))) {
+        (frequency != kKeepFrequency && frequency != 0 &&
+         (frequency < 100 || frequency > 192000))) {
         return fail(ErrorCode::Parameter);
     }
     const std::uint64_t clock = engine_->mixer.clock();
@@ -430,7 +431,8 @@ bool AudioSystem::setAttributes(ChannelId id, int frequency, int volume, int pan
     if (frequency != kKeepFrequency) {
         // Playback at another rate than the stream's own is not offered; the value is kept and
         // reported, 0 meaning the stream's own rate.
-        entry->attributes.frequency = frequency == 0 ? entry->channel->format().sampleRate : frequency;
+        entry->attributes.frequency =
+            frequency == 0 ? entry->channel->format().sampleRate : frequency;
     }
     if (volume != kKeepVolume) {
         entry->attributes.volume = volume;
@@ -444,17 +446,12 @@ bool AudioSystem::setAttributes(ChannelId id, int frequency, int volume, int pan
 }
 
 std::optional<Attributes> AudioSystem::attributes(ChannelId id) {
-    std::lock_guard guard(engine_->lock);
-    ChannelEntry* entry = engine_->find(id);
-    if (entry == nullptr) {
-        fail(ErrorCode::BadHandle);
-        return std::nullopt;
-    }
-    succeed();
-    return entry->attributes;
+    return query(id, std::nullopt,
+                 [&](ChannelEntry& entry) { return std::optional<Attributes>(entry.attributes); });
 }
 
-bool AudioSystem::rampVolume(ChannelId id, int volume, std::uint64_t atFrame, std::uint32_t rampFrames) {
+bool AudioSystem::rampVolume(ChannelId id, int volume, std::uint64_t atFrame,
+                             std::uint32_t rampFrames) {
     std::lock_guard guard(engine_->lock);
     ChannelEntry* entry = engine_->find(id);
     if (entry == nullptr) {
@@ -470,24 +467,16 @@ bool AudioSystem::rampVolume(ChannelId id, int volume, std::uint64_t atFrame, st
 }
 
 bool AudioSystem::stopAt(ChannelId id, std::uint64_t frame) {
-    std::lock_guard guard(engine_->lock);
-    ChannelEntry* entry = engine_->find(id);
-    if (entry == nullptr) {
-        return fail(ErrorCode::BadHandle);
-    }
-    entry->channel->stopAt(frame);
-    return succeed();
+    return command(id, [&](ChannelEntry& entry) {
+        entry.channel->stopAt(frame);
+        return ErrorCode::Ok;
+    });
 }
 
 std::int64_t AudioSystem::mixedPosition(ChannelId id) {
-    std::lock_guard guard(engine_->lock);
-    ChannelEntry* entry = engine_->find(id);
-    if (entry == nullptr) {
-        fail(ErrorCode::BadHandle);
-        return -1;
-    }
-    succeed();
-    return entry->channel->mixedFrames() * entry->channel->format().bytesPerFrame();
+    return query(id, -1, [&](ChannelEntry& entry) {
+        return entry.channel->mixedFrames() * entry.channel->format().bytesPerFrame();
+    });
 }
 
 std::int32_t AudioSystem::level(ChannelId id) {
@@ -502,8 +491,8 @@ std::int32_t AudioSystem::level(ChannelId id) {
         return 0;
     }
     std::array<StereoFrame, 1024> frames{};
-    const std::size_t window =
-        std::min<std::size_t>(frames.size(), static_cast<std::size_t>(engine_->settings.sampleRate / 50));
+    const std::size_t window = std::min<std::size_t>(
+        frames.size(), static_cast<std::size_t>(engine_->settings.sampleRate / 50));
     std::span<StereoFrame> last(frames.data(), window);
     while (!entry->channel->history(last)) {
     }
@@ -644,7 +633,8 @@ bool AudioSystem::recordInit(int device) {
         return fail(ErrorCode::NoInput);
     }
     if (!engine_->recorder) {
-        engine_->recorder = std::make_unique<Recorder>(engine_->settings.backend == Backend::PortAudio);
+        engine_->recorder =
+            std::make_unique<Recorder>(engine_->settings.backend == Backend::PortAudio);
     }
     return succeed();
 }
@@ -664,7 +654,8 @@ bool AudioSystem::setInputEnabled(int input, bool enabled) {
     if (!engine_->recorder) {
         return fail(ErrorCode::NotInitialised);
     }
-    return engine_->recorder->setInputEnabled(input, enabled) ? succeed() : fail(ErrorCode::NoInput);
+    return engine_->recorder->setInputEnabled(input, enabled) ? succeed()
+                                                              : fail(ErrorCode::NoInput);
 }
 
 bool AudioSystem::recordStart(int rate) {

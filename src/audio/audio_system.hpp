@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_types.hpp"
@@ -15,6 +16,7 @@
 namespace noctiva::audio {
 
 struct Engine;
+struct ChannelEntry;
 
 // The audio library: one output device, any number of channels mixed on it, their effects,
 // levels and spectra, and line-input recording.
@@ -26,7 +28,7 @@ struct Engine;
 //
 // Every call sets lastError(): ErrorCode::Ok after success.
 class AudioSystem {
-public:
+  public:
     AudioSystem();
     ~AudioSystem();
     AudioSystem(const AudioSystem&) = delete;
@@ -141,9 +143,16 @@ public:
     // Offline backend: the test feeds what the "line input" captures (16-bit stereo).
     bool recordFeed(std::span<const std::int16_t> frames);
 
-private:
+  private:
     bool fail(ErrorCode code) const;
     bool succeed() const;
+    // Runs `read` on a channel's entry under the control lock; onBadHandle for a stale handle.
+    template <typename Fallback, typename Read>
+    auto query(ChannelId id, Fallback onBadHandle, Read&& read)
+        -> decltype(read(std::declval<ChannelEntry&>()));
+    // Runs `act` (which returns an error code) on a channel's entry under the control lock.
+    template <typename Act>
+    bool command(ChannelId id, Act&& act);
 
     std::unique_ptr<Engine> engine_;
     mutable std::atomic<ErrorCode> lastError_{ErrorCode::Ok};
