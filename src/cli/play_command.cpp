@@ -61,7 +61,11 @@ int runPlay(const CommandArgs& args) {
             stopping = true;
             session.playout().aStop();
         }
-        session.playout().tick();
+        // Once stopping, the core is left to its fade: a tick could still see the fading track
+        // reach its end and move on to the next entry, which is not what the operator asked.
+        if (!stopping) {
+            session.playout().tick();
+        }
         if (stopping ? session.AirSilent() : session.AirStoppedForGood()) {
             // What was mixed last is still on its way to the speaker.
             const int latency = session.context().Audio().outputLatencyFrames();

@@ -1,16 +1,26 @@
 // noctiva-cli render run as a program: the events it prints, the WAV it writes, its limits and
 // its refusals.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "config/profile_files.hpp"
 #include "playout_fixture.hpp"
 #include "support/fixtures.hpp"
+
+extern char** environ;
 
 namespace noctiva::automation {
 namespace {
@@ -333,6 +343,69 @@ TEST_F(CliRender, AFailedWriteExitsWith1AndLeavesNoFile) {
     if (std::filesystem::exists("/dev/full")) {
         EXPECT_EQ(Render({"-o", "/dev/full", ThreeTracks()}), 1);
     }
+}
+
+// On a real device (the test script's sound server with a null sink): SIGINT runs Stop with its
+// fade, and the program ends once that fade has run, without starting anything else.
+TEST_F(CliRender, PlayStopsWithItsFadeOnSigint) {
+    if (std::getenv("NOCTIVA_SOUND_SERVER") == nullptr) {
+        GTEST_SKIP() << "needs the sound server of scripts/with-sound-server.sh";
+    }
+    // The first track ends within the stop's fade: its end must not move the list on.
+    const std::string list =
+        Playlist("play.m3u", {Track("one.wav", 0.1f, 2.5), Track("two.wav", 0.2f, 5.0)});
+    const std::vector<std::string> argv = {cliPath(), "play",    "--home", home_,
+                                           "--fade",  "music=1", list};
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipefd[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipefd[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipefd[1]);
+    // Wait for the first start line, then let it play a little before the signal.
+    std::string out;
+    char buf[4096];
+    while (out.find("\"start\"") == std::string::npos) {
+        const ssize_t n = ::read(pipefd[0], buf, sizeof buf);
+        if (n <= 0) {
+            break;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    const auto signalled = std::chrono::steady_clock::now();
+    ::kill(pid, SIGINT);
+    for (ssize_t n = 0; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) {
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(pipefd[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double tookMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - signalled)
+            .count();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const auto events = parseEvents(out);
+    EXPECT_EQ(only(events, "start").size(), 1u) << out;
+    const auto stops = only(events, "stop");
+    const auto fades = only(events, "fade");
+    ASSERT_EQ(stops.size(), 1u) << out;
+    ASSERT_EQ(fades.size(), 1u) << out;
+    EXPECT_NEAR(fades[0].tMs, stops[0].tMs, 1.0);
+    // The 1 s fade, then the program ends (with room for a slow machine).
+    EXPECT_GE(tookMs, 900.0);
+    EXPECT_LT(tookMs, 3000.0);
 }
 
 }  // namespace
