@@ -197,6 +197,21 @@ TEST_F(CliRender, AMixPointStartsEachTrackOnTimeAndTheWavHoldsTheAir) {
     }
 }
 
+TEST_F(CliRender, FileNamesAreEscapedInTheEventLines) {
+    // Quotes, a tab and Cyrillic letters in a file name: the line stays one valid JSON object.
+    const std::string name = "\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F \"live\"\t1.wav";
+    const std::string list = Playlist("names.m3u", {Track(name, 0.1f, 0.5)});
+    std::string out;
+    ASSERT_EQ(Render({"-o", dir_.file("out.wav"), list}, &out), 0);
+    const std::string escaped = "\"file\": \"" + dir_.path() +
+                                "/\xD0\x9F\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F \\\"live\\\"\\t1.wav\"}";
+    EXPECT_NE(out.find("\"event\": \"start\", \"index\": 0, \"deck\": \"B\", \"category\": 1, " +
+                       escaped),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find('\t'), std::string::npos);
+}
+
 TEST_F(CliRender, MaxSecondsEndsTheOutputOnItsFrame) {
     std::string out;
     ASSERT_EQ(Render({"--max-seconds", "1.25", "-o", dir_.file("out.wav"), ThreeTracks()}, &out),
