@@ -72,8 +72,8 @@ PlayoutSession::PlayoutSession(const PlayoutCommandOptions& options,
                                audio::Backend backend, automation::FadeTimer& fadeTimer)
     : options_(options),
       dataFolder_(options.home.empty() ? base::defaultDataFolder() : options.home),
-      // No line input is waited for: a render has none, and the player's own start does not
-      // wait for one either once the device runs.
+      // No wait for the line input's first data at start-up: a render has no input, and
+      // headless play starts its list at once.
       context_(output, engine::AudioContextOptions{backend, 30, 0}, clock),
       info_(output.CDDevice),
       lists_(clipboard_, info_, messages_),
