@@ -33,8 +33,12 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 extern char** environ;
 
@@ -42,7 +46,8 @@ namespace {
 
 using namespace noctiva::audio;
 
-const std::string& fixture(const std::string& name, const char* codec, double seconds, double freq) {
+const std::string& fixture(const std::string& name, const char* codec, double seconds,
+                           double freq) {
     static std::vector<std::pair<std::string, std::string>> made;
     for (const auto& m : made) {
         if (m.first == name) {
@@ -50,9 +55,10 @@ const std::string& fixture(const std::string& name, const char* codec, double se
         }
     }
     const std::string path = "/tmp/noctiva-bench-" + name;
-    const std::string source = "sine=f=" + std::to_string(freq) + ":r=44100:d=" + std::to_string(seconds);
-    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                     source, "-ac", "2", "-c:a", codec, path};
+    const std::string source =
+        "sine=f=" + std::to_string(freq) + ":r=44100:d=" + std::to_string(seconds);
+    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v",  "error", "-y",   "-f",  "lavfi",
+                                     "-i",     source,     "-ac", "2",     "-c:a", codec, path};
     std::vector<char*> args;
     for (auto& a : argv) {
         args.push_back(a.data());
@@ -80,13 +86,13 @@ void BM_OfflineTwoMp3Channels(benchmark::State& state) {
         const ChannelId cb = system.openFile(b, StreamFlags{});
         system.play(ca);
         system.play(cb);
-        while (system.state(ca) == ChannelState::Playing || system.state(cb) == ChannelState::Playing) {
+        while (system.state(ca) == ChannelState::Playing ||
+               system.state(cb) == ChannelState::Playing) {
             system.render(out.data(), 44100);
             audioSeconds += 1.0;
         }
     }
-    state.counters["x_real_time"] =
-        benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OfflineTwoMp3Channels)->Unit(benchmark::kMillisecond)->UseRealTime();
 

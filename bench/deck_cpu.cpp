@@ -30,8 +30,11 @@ double cpuSeconds() {
 
 std::string fixture() {
     const std::string path = "/tmp/noctiva-bench-deck.mp3";
-    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                     "sine=f=440:r=44100:d=30", "-ac", "2", "-c:a", "libmp3lame", path};
+    std::vector<std::string> argv = {"ffmpeg",     "-nostdin", "-v",
+                                     "error",      "-y",       "-f",
+                                     "lavfi",      "-i",       "sine=f=440:r=44100:d=30",
+                                     "-ac",        "2",        "-c:a",
+                                     "libmp3lame", path};
     std::vector<char*> args;
     for (auto& a : argv) {
         args.push_back(a.data());
@@ -52,7 +55,8 @@ void BM_DeckCpuOverTenSeconds(benchmark::State& state) {
     base::RealClock clock;
     for (auto _ : state) {
         engine::AudioContext context(config::OutputSettings{},
-                                     engine::AudioContextOptions{audio::Backend::Null, 30, 0}, clock);
+                                     engine::AudioContextOptions{audio::Backend::Null, 30, 0},
+                                     clock);
         engine::TAudioEngine deck(context);
         deck.InitDevice(1);
         if (mode == 2) {
@@ -70,7 +74,12 @@ void BM_DeckCpuOverTenSeconds(benchmark::State& state) {
         state.counters["cpu_percent"] = (cpuSeconds() - before) / 10.0 * 100.0;
     }
 }
-BENCHMARK(BM_DeckCpuOverTenSeconds)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_DeckCpuOverTenSeconds)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -77,8 +77,19 @@ inline constexpr int kKeepPan = -101;
 using UserStreamProc = std::function<std::size_t(float* interleaved, std::size_t frames)>;
 
 // Recording inputs, as a sound card exposes them.
-enum class InputType { Undefined, Digital, Line, Microphone, Synth, CD, Phone, Speaker, Wave, Aux,
-                       Analog };
+enum class InputType {
+    Undefined,
+    Digital,
+    Line,
+    Microphone,
+    Synth,
+    CD,
+    Phone,
+    Speaker,
+    Wave,
+    Aux,
+    Analog
+};
 
 struct InputInfo {
     std::string name;

@@ -28,12 +28,17 @@ struct ParanoiaFreer {
 };
 
 class CdSource final : public Source {
-public:
-    CdSource(std::unique_ptr<CdIo_t, CdioCloser> cdio, std::unique_ptr<cdrom_drive_t, DriveCloser> drive,
+  public:
+    CdSource(std::unique_ptr<CdIo_t, CdioCloser> cdio,
+             std::unique_ptr<cdrom_drive_t, DriveCloser> drive,
              std::unique_ptr<cdrom_paranoia_t, ParanoiaFreer> paranoia, lsn_t first, lsn_t last,
              SampleFormat format)
-        : cdio_(std::move(cdio)), drive_(std::move(drive)), paranoia_(std::move(paranoia)),
-          first_(first), last_(last), format_{44100, 2, format} {
+        : cdio_(std::move(cdio)),
+          drive_(std::move(drive)),
+          paranoia_(std::move(paranoia)),
+          first_(first),
+          last_(last),
+          format_{44100, 2, format} {
         seek(0);
     }
     ~CdSource() override {
@@ -57,9 +62,10 @@ public:
                     break;
                 }
             }
-            const std::size_t n = std::min<std::size_t>(frames - done,
-                                                        static_cast<std::size_t>(kFramesPerSector - sectorPos_));
-            convertFromInt16(samples_.data() + sectorPos_ * 2, n * 2, format_.format, out + done * bpf);
+            const std::size_t n = std::min<std::size_t>(
+                frames - done, static_cast<std::size_t>(kFramesPerSector - sectorPos_));
+            convertFromInt16(samples_.data() + sectorPos_ * 2, n * 2, format_.format,
+                             out + done * bpf);
             sectorPos_ += static_cast<int>(n);
             done += n;
         }
@@ -84,7 +90,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool readSector() {
         if (paranoia_) {
             const std::int16_t* data = cdio_paranoia_read(paranoia_.get(), nullptr);
@@ -92,7 +98,8 @@ private:
                 return false;
             }
             std::memcpy(samples_.data(), data, CDIO_CD_FRAMESIZE_RAW);
-        } else if (cdio_read_audio_sectors(cdio_.get(), samples_.data(), sector_, 1) != DRIVER_OP_SUCCESS) {
+        } else if (cdio_read_audio_sectors(cdio_.get(), samples_.data(), sector_, 1) !=
+                   DRIVER_OP_SUCCESS) {
             return false;
         }
         ++sector_;

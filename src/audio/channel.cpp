@@ -48,9 +48,13 @@ void Channel::play(std::uint64_t atFrame) {
     command_.store(kPlaying, std::memory_order_release);
 }
 
-void Channel::pause() { command_.store(kPaused, std::memory_order_release); }
+void Channel::pause() {
+    command_.store(kPaused, std::memory_order_release);
+}
 
-void Channel::stop() { command_.store(kStopped, std::memory_order_release); }
+void Channel::stop() {
+    command_.store(kStopped, std::memory_order_release);
+}
 
 ChannelState Channel::state() const {
     if (ended_.load(std::memory_order_acquire)) {
@@ -81,15 +85,15 @@ std::optional<std::uint64_t> Channel::endFrame() const {
 }
 
 std::int64_t Channel::positionFrames(std::uint64_t clock, int latencyFrames) const {
-    if (seekRequest_.load(std::memory_order_acquire) != seekFlushed_.load(std::memory_order_acquire)) {
+    if (seekRequest_.load(std::memory_order_acquire) !=
+        seekFlushed_.load(std::memory_order_acquire)) {
         return seekTarget_.load(std::memory_order_acquire);
     }
     const std::int64_t consumed = consumed_.load(std::memory_order_acquire);
     const std::uint64_t lastEnd = lastMixEnd_.load(std::memory_order_acquire);
     // Frames mixed in the last latency window are still on their way to the speaker.
     const std::int64_t sinceLast = clock > lastEnd ? static_cast<std::int64_t>(clock - lastEnd) : 0;
-    const std::int64_t unheard =
-        std::clamp<std::int64_t>(latencyFrames - sinceLast, 0, consumed);
+    const std::int64_t unheard = std::clamp<std::int64_t>(latencyFrames - sinceLast, 0, consumed);
     const std::int64_t heard = consumed - unheard;
     return positionBase_.load(std::memory_order_acquire) +
            heard * format_.sampleRate / options_.deviceRate;
@@ -139,7 +143,9 @@ std::size_t Channel::readDirect(std::byte* out, std::size_t frames) {
     return got;
 }
 
-void Channel::queueGain(const GainEvent& event) { events_.push(&event, 1); }
+void Channel::queueGain(const GainEvent& event) {
+    events_.push(&event, 1);
+}
 
 void Channel::fillFor(std::size_t frames) {
     if (proc_) {
@@ -169,7 +175,8 @@ void Channel::decoderLoop() {
             seekDone_.store(request, std::memory_order_release);
         }
         bool worked = false;
-        if (seekDone_.load(std::memory_order_relaxed) == seekFlushed_.load(std::memory_order_acquire)) {
+        if (seekDone_.load(std::memory_order_relaxed) ==
+            seekFlushed_.load(std::memory_order_acquire)) {
             worked = feed_->fillOnce(ring_);
             length_.store(source_->lengthFrames(), std::memory_order_release);
             if (feed_->finished()) {
@@ -229,8 +236,8 @@ std::size_t Channel::pull(StereoFrame* out, std::size_t frames) noexcept {
                 // Exactly the input the rest of this block consumes (phase is at least 1
                 // here), so no input is pulled and then dropped.
                 const std::size_t need = std::min<std::size_t>(
-                    chunkFrames,
-                    static_cast<std::size_t>(phase + static_cast<double>(frames - i - 1) * userStep_));
+                    chunkFrames, static_cast<std::size_t>(
+                                     phase + static_cast<double>(frames - i - 1) * userStep_));
                 inputCount = std::min(proc_(userBuffer_.data(), need), need);
                 inputPos = 0;
                 if (inputCount == 0) {
@@ -330,7 +337,8 @@ bool Channel::history(std::span<StereoFrame> out) const {
     return after - before <= kHistoryFrames - n;
 }
 
-void Channel::mix(float* out, std::size_t frames, std::uint64_t clock, StereoFrame* scratch) noexcept {
+void Channel::mix(float* out, std::size_t frames, std::uint64_t clock,
+                  StereoFrame* scratch) noexcept {
     const std::uint64_t end = clock + frames;
     bool seekPending = false;
     if (!proc_) {
@@ -401,9 +409,8 @@ void Channel::mix(float* out, std::size_t frames, std::uint64_t clock, StereoFra
         return;
     }
     if (got < want) {
-        const bool finished = proc_ ? true
-                                    : feedFinished_.load(std::memory_order_acquire) &&
-                                          ring_.readable() == 0;
+        const bool finished =
+            proc_ ? true : feedFinished_.load(std::memory_order_acquire) && ring_.readable() == 0;
         if (finished) {
             endFrame_.store(first + got, std::memory_order_release);
             ended_.store(true, std::memory_order_release);

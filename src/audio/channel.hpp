@@ -23,8 +23,8 @@ namespace noctiva::audio {
 // mixed since it first started), so a change scheduled ahead holds while the channel is paused.
 struct GainEvent {
     std::uint64_t frame = 0;
-    float target = 0;         // gain (volume) or pan position -1..1
-    std::uint32_t ramp = 0;   // frames
+    float target = 0;        // gain (volume) or pan position -1..1
+    std::uint32_t ramp = 0;  // frames
     bool pan = false;
 };
 
@@ -41,7 +41,7 @@ struct ChannelOptions {
 // Control calls come from control threads under the system's control lock; mix() runs on the
 // audio thread; fill work runs on the channel's decoder thread (or inside render() offline).
 class Channel {
-public:
+  public:
     Channel(std::unique_ptr<Source> source, const ChannelOptions& options);
     Channel(int userRate, int userChannels, UserStreamProc proc, const ChannelOptions& options);
     ~Channel();
@@ -70,7 +70,9 @@ public:
     // be, if the channel plays on without a pause from `clock` on.
     std::uint64_t channelTimeAt(std::uint64_t deviceFrame, std::uint64_t clock) const;
     // Ends the channel at frame `deviceFrame` of the sample clock, with a 2 ms fade before it.
-    void stopAt(std::uint64_t deviceFrame) { stopAt_.store(deviceFrame, std::memory_order_release); }
+    void stopAt(std::uint64_t deviceFrame) {
+        stopAt_.store(deviceFrame, std::memory_order_release);
+    }
     bool seek(std::int64_t frame);
     void queueGain(const GainEvent& event);
     void setChain(const EffectChain* chain) { chain_.store(chain, std::memory_order_release); }
@@ -86,7 +88,7 @@ public:
 
     static constexpr std::size_t kHistoryFrames = 2048;
 
-private:
+  private:
     enum : int { kStopped = 0, kPlaying = 1, kPaused = 2 };
     void decoderLoop();
     std::size_t pull(StereoFrame* out, std::size_t frames) noexcept;
@@ -118,11 +120,11 @@ private:
     std::atomic<std::uint32_t> seekDone_{0};
     std::atomic<std::uint32_t> seekFlushed_{0};
     std::atomic<std::int64_t> seekTarget_{0};
-    std::atomic<std::int64_t> positionBase_{0};      // source frame at the last flush
-    std::atomic<std::int64_t> consumed_{0};          // device frames taken since the flush
-    std::atomic<std::uint64_t> lastMixEnd_{0};       // clock after the last frame taken
-    std::atomic<std::uint64_t> played_{0};           // frames mixed since the first start
-    std::atomic<std::uint64_t> stopAt_{~0ull};       // sample-clock frame to end at
+    std::atomic<std::int64_t> positionBase_{0};  // source frame at the last flush
+    std::atomic<std::int64_t> consumed_{0};      // device frames taken since the flush
+    std::atomic<std::uint64_t> lastMixEnd_{0};   // clock after the last frame taken
+    std::atomic<std::uint64_t> played_{0};       // frames mixed since the first start
+    std::atomic<std::uint64_t> stopAt_{~0ull};   // sample-clock frame to end at
 
     // Gains, audio side. Changes made before the first frame is mixed apply from that frame on
     // without a ramp, so a stream starts at the volume and pan it was given.

@@ -12,7 +12,7 @@ namespace noctiva::audio {
 // allocate, lock or touch files. A parameter change takes effect smoothly: an effect ramps or
 // cross-fades its internal values so that a change while playing never clicks.
 class Effect {
-public:
+  public:
     virtual ~Effect() = default;
     virtual EffectType type() const = 0;
     // Takes a record of this effect's type (callers check the type first). Out-of-range values

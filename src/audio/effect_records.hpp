@@ -38,20 +38,20 @@ struct ReverbRecord {
 };
 
 struct FlangerRecord {
-    float fWetDryMix = 0;     // %
-    float fDepth = 0;         // %
-    float fFeedback = 0;      // %, negative inverts
-    float fFrequency = 0;     // LFO, Hz
+    float fWetDryMix = 0;        // %
+    float fDepth = 0;            // %
+    float fFeedback = 0;         // %, negative inverts
+    float fFrequency = 0;        // LFO, Hz
     std::int32_t lWaveform = 0;  // 0 triangle, 1 sine
-    float fDelay = 0;         // ms
-    std::int32_t lPhase = 0;  // 0..4 = -180, -90, 0, 90, 180 degrees between channels
+    float fDelay = 0;            // ms
+    std::int32_t lPhase = 0;     // 0..4 = -180, -90, 0, 90, 180 degrees between channels
 };
 
 struct EchoRecord {
-    float fWetDryMix = 0;      // %
-    float fFeedback = 0;       // %
-    float fLeftDelay = 0;      // ms
-    float fRightDelay = 0;     // ms
+    float fWetDryMix = 0;        // %
+    float fFeedback = 0;         // %
+    float fLeftDelay = 0;        // ms
+    float fRightDelay = 0;       // ms
     std::int32_t lPanDelay = 0;  // non-zero: swap the delays between echoes
 };
 

@@ -24,12 +24,24 @@ EffectRecord load(const Words& words) {
     }
     EffectRecord record;
     switch (raw[0]) {
-        case 0: record = ParamEqRecord{}; break;
-        case 1: record = CompressorRecord{}; break;
-        case 2: record = ReverbRecord{}; break;
-        case 3: record = FlangerRecord{}; break;
-        case 4: record = EchoRecord{}; break;
-        default: record = GargleRecord{}; break;
+        case 0:
+            record = ParamEqRecord{};
+            break;
+        case 1:
+            record = CompressorRecord{};
+            break;
+        case 2:
+            record = ReverbRecord{};
+            break;
+        case 3:
+            record = FlangerRecord{};
+            break;
+        case 4:
+            record = EchoRecord{};
+            break;
+        default:
+            record = GargleRecord{};
+            break;
     }
     std::visit([&](auto& r) { std::memcpy(static_cast<void*>(&r), &raw[1], sizeof r); }, record);
     return record;

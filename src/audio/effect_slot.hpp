@@ -14,7 +14,7 @@ namespace noctiva::audio {
 // control side publishes a record under a sequence number, the audio thread takes it at the start
 // of its next block. Neither side waits for the other.
 class EffectSlot {
-public:
+  public:
     EffectSlot(std::unique_ptr<Effect> effect, EffectId id);
 
     EffectId id() const { return id_; }
@@ -27,7 +27,7 @@ public:
     // Audio side: applies a newly published record, then processes.
     void process(float* stereo, std::size_t frames) noexcept;
 
-private:
+  private:
     static constexpr std::size_t kWords = 8;
     std::unique_ptr<Effect> effect_;
     EffectId id_;

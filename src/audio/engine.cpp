@@ -98,7 +98,8 @@ float Engine::gainOf(int volume) const {
 ChannelOptions Engine::channelOptions() const {
     ChannelOptions options;
     options.deviceRate = settings.sampleRate;
-    options.aheadFrames = static_cast<std::size_t>(bufferMs) * static_cast<std::size_t>(settings.sampleRate) / 1000;
+    options.aheadFrames =
+        static_cast<std::size_t>(bufferMs) * static_cast<std::size_t>(settings.sampleRate) / 1000;
     options.threaded = settings.backend != Backend::Offline;
     return options;
 }

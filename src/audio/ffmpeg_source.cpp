@@ -8,8 +8,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "base/text_paths.hpp"
 #include "audio/mp3_gapless.hpp"
+#include "base/text_paths.hpp"
 
 namespace noctiva::audio {
 
@@ -41,7 +41,9 @@ ErrorCode fileError(const std::string& path) {
     return ErrorCode::Ok;
 }
 
-bool isPcm(AVCodecID id) { return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT; }
+bool isPcm(AVCodecID id) {
+    return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT;
+}
 
 }  // namespace
 
@@ -72,7 +74,8 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(const std::string& path, Sample
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
         const AVCodecParameters* p = raw->streams[i]->codecpar;
         if (p->codec_type == AVMEDIA_TYPE_AUDIO &&
-            (p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0 || p->codec_id == AV_CODEC_ID_NONE)) {
+            (p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0 ||
+             p->codec_id == AV_CODEC_ID_NONE)) {
             described = false;
         }
     }

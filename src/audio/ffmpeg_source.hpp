@@ -13,7 +13,7 @@ namespace noctiva::audio {
 // A file decoded through FFmpeg (MP3, WAV, Ogg Vorbis, WMA, FLAC, Opus, ...), delivered in the
 // requested sample format at the file's own rate and channel count.
 class FfmpegSource final : public Source {
-public:
+  public:
     // Opens the file and decodes its first frame, so a file that is not audio fails here.
     static std::unique_ptr<FfmpegSource> open(const std::string& path, SampleFormat format,
                                               ErrorCode& error);
@@ -24,7 +24,7 @@ public:
     std::size_t read(std::byte* out, std::size_t frames) override;
     bool seek(std::int64_t frame) override;
 
-private:
+  private:
     FfmpegSource() = default;
     // Decodes the next frame into pending_; false at the end of the stream.
     bool decodeNext();
@@ -48,7 +48,7 @@ private:
     bool exact_ = false;
 
     std::vector<std::byte> pending_;
-    std::size_t pendingPos_ = 0;    // bytes of pending_ already delivered
+    std::size_t pendingPos_ = 0;     // bytes of pending_ already delivered
     std::int64_t pendingStart_ = 0;  // sample index of pending_[0]
     std::int64_t position_ = 0;      // next sample index to deliver
     bool demuxDone_ = false;

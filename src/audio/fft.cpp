@@ -21,9 +21,12 @@ Fft1024::Fft1024() {
     }
 }
 
-Fft1024::~Fft1024() { av_tx_uninit(&context_); }
+Fft1024::~Fft1024() {
+    av_tx_uninit(&context_);
+}
 
-void Fft1024::magnitudes(std::span<const StereoFrame, kSize> frames, std::span<float, kSize / 2> out) {
+void Fft1024::magnitudes(std::span<const StereoFrame, kSize> frames,
+                         std::span<float, kSize / 2> out) {
     if (transform_ == nullptr) {
         std::fill(out.begin(), out.end(), 0.0f);
         return;

@@ -12,7 +12,7 @@ namespace noctiva::audio {
 // Spectrum of the latest 1024 frames: left and right averaged, Hann window, real FFT, 512
 // magnitudes scaled so that a full-scale sine at a bin centre reads 1.0.
 class Fft1024 {
-public:
+  public:
     static constexpr int kSize = 1024;
     Fft1024();
     ~Fft1024();
@@ -21,7 +21,7 @@ public:
 
     void magnitudes(std::span<const StereoFrame, kSize> frames, std::span<float, kSize / 2> out);
 
-private:
+  private:
     AVTXContext* context_ = nullptr;
     void (*transform_)(AVTXContext*, void*, void*, std::ptrdiff_t) = nullptr;
     std::array<float, kSize> window_{};

@@ -14,7 +14,7 @@ namespace noctiva::audio {
 // slots by the control side; a slot is emptied before its channel is destroyed, and
 // waitUntilReleased() makes sure the audio thread no longer holds it.
 class Mixer {
-public:
+  public:
     static constexpr std::size_t kMaxChannels = 64;
     static constexpr std::size_t kMaxBlock = 1024;
 
@@ -35,7 +35,7 @@ public:
     float load() const { return load_.load(std::memory_order_relaxed); }
     void setRunningInRealTime(bool realTime, int sampleRate);
 
-private:
+  private:
     std::array<std::atomic<Channel*>, kMaxChannels> slots_{};
     std::vector<StereoFrame> scratch_;
     std::atomic<std::uint64_t> clock_{0};

@@ -36,7 +36,9 @@ bool parseHeader(const unsigned char* p, FrameHeader& h) {
     static constexpr std::array<int, 3> kRates = {44100, 48000, 32000};
     h.version = versionBits == 3 ? 1 : versionBits == 2 ? 2 : 25;
     h.layer = 4 - layerBits;
-    h.sampleRate = kRates[static_cast<std::size_t>(rateIndex)] / (h.version == 1 ? 1 : h.version == 2 ? 2 : 4);
+    h.sampleRate = kRates[static_cast<std::size_t>(rateIndex)] / (h.version == 1   ? 1
+                                                                  : h.version == 2 ? 2
+                                                                                   : 4);
     h.mono = ((p[3] >> 6) & 3) == 3;
     return true;
 }
@@ -76,8 +78,8 @@ std::optional<std::int64_t> mp3GaplessLength(const std::string& path) {
     }
     const std::size_t sideInfo = h.version == 1 ? (h.mono ? 17 : 32) : (h.mono ? 9 : 17);
     std::size_t x = pos + 4 + sideInfo;
-    if (x + 8 > buf.size() ||
-        (std::memcmp(buf.data() + x, "Xing", 4) != 0 && std::memcmp(buf.data() + x, "Info", 4) != 0)) {
+    if (x + 8 > buf.size() || (std::memcmp(buf.data() + x, "Xing", 4) != 0 &&
+                               std::memcmp(buf.data() + x, "Info", 4) != 0)) {
         return std::nullopt;
     }
     const std::uint32_t flags = be32(buf.data() + x + 4);

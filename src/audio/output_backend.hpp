@@ -13,7 +13,7 @@ class Mixer;
 
 // Drives the mixer in real time: a sound device's callback, or a timed thread that discards.
 class OutputBackend {
-public:
+  public:
     virtual ~OutputBackend() = default;
     virtual bool start() = 0;
     virtual void stop() = 0;

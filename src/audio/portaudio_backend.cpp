@@ -33,7 +33,7 @@ std::vector<PaDeviceIndex> outputDeviceIndexes() {
 }
 
 class PortAudioOutput final : public OutputBackend {
-public:
+  public:
     PortAudioOutput(Mixer& mixer, int sampleRate) : mixer_(mixer), sampleRate_(sampleRate) {}
     ~PortAudioOutput() override {
         if (stream_ != nullptr) {
@@ -69,8 +69,9 @@ public:
             return err == paInvalidSampleRate ? ErrorCode::DeviceFormat : ErrorCode::NoDevice;
         }
         const PaStreamInfo* info = Pa_GetStreamInfo(stream_);
-        latency_ = info != nullptr ? static_cast<int>(std::lround(info->outputLatency * sampleRate_))
-                                   : latencyMs * sampleRate_ / 1000;
+        latency_ = info != nullptr
+                       ? static_cast<int>(std::lround(info->outputLatency * sampleRate_))
+                       : latencyMs * sampleRate_ / 1000;
         return ErrorCode::Ok;
     }
 
@@ -88,7 +89,7 @@ public:
     bool running() const override { return stream_ != nullptr && Pa_IsStreamActive(stream_) == 1; }
     int latencyFrames() const override { return latency_; }
 
-private:
+  private:
     static int callback(const void*, void* output, unsigned long frames,
                         const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user) {
         auto* self = static_cast<PortAudioOutput*>(user);
@@ -106,9 +107,11 @@ private:
 // Mixes in real time on its own thread and throws the sound away: a station can run the
 // automation (and its report) with no sound card, and tests can run in real time.
 class NullOutput final : public OutputBackend {
-public:
+  public:
     NullOutput(Mixer& mixer, int sampleRate, int latencyMs)
-        : mixer_(mixer), sampleRate_(sampleRate), latency_(latencyMs * sampleRate / 1000),
+        : mixer_(mixer),
+          sampleRate_(sampleRate),
+          latency_(latencyMs * sampleRate / 1000),
           buffer_(static_cast<std::size_t>(kPeriodFrames) * 2) {}
     ~NullOutput() override { stop(); }
 
@@ -129,7 +132,7 @@ public:
     bool running() const override { return thread_.joinable(); }
     int latencyFrames() const override { return latency_; }
 
-private:
+  private:
     static constexpr int kPeriodFrames = 441;
 
     void loop() {

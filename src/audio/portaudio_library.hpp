@@ -4,14 +4,14 @@ namespace noctiva::audio {
 
 // Holds PortAudio initialised for as long as it lives (PortAudio counts nested initialisations).
 class PortAudioLibrary {
-public:
+  public:
     PortAudioLibrary();
     ~PortAudioLibrary();
     PortAudioLibrary(const PortAudioLibrary&) = delete;
     PortAudioLibrary& operator=(const PortAudioLibrary&) = delete;
     bool ok() const { return ok_; }
 
-private:
+  private:
     bool ok_ = false;
 };
 

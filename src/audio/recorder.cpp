@@ -52,9 +52,13 @@ Recorder::Recorder(bool realDevice) : realDevice_(realDevice), ring_(kRingSample
     }
 }
 
-Recorder::~Recorder() { stop(); }
+Recorder::~Recorder() {
+    stop();
+}
 
-std::vector<InputInfo> Recorder::inputs() const { return inputs_; }
+std::vector<InputInfo> Recorder::inputs() const {
+    return inputs_;
+}
 
 bool Recorder::setInputEnabled(int input, bool enabled) {
     if (input < 0 || static_cast<std::size_t>(input) >= inputs_.size()) {
@@ -74,7 +78,8 @@ namespace {
 int captureCallback(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
                     PaStreamCallbackFlags, void* user) {
     if (input != nullptr) {
-        static_cast<Recorder*>(user)->onCaptured(static_cast<const std::int16_t*>(input), frames * 2);
+        static_cast<Recorder*>(user)->onCaptured(static_cast<const std::int16_t*>(input),
+                                                 frames * 2);
     }
     return paContinue;
 }
@@ -106,8 +111,8 @@ bool Recorder::start(int sampleRate) {
     params.sampleFormat = paInt16;
     params.suggestedLatency = info != nullptr ? info->defaultLowInputLatency : 0.02;
     PaStream* stream = nullptr;
-    if (Pa_OpenStream(&stream, &params, nullptr, sampleRate, paFramesPerBufferUnspecified,
-                      paNoFlag, &captureCallback, this) != paNoError) {
+    if (Pa_OpenStream(&stream, &params, nullptr, sampleRate, paFramesPerBufferUnspecified, paNoFlag,
+                      &captureCallback, this) != paNoError) {
         return false;
     }
     if (Pa_StartStream(stream) != paNoError) {

@@ -15,7 +15,7 @@ namespace noctiva::audio {
 // empties without ever blocking. Inputs are the capture devices; "switching an input on" chooses
 // the one that is captured. Without a real device (offline), feed() stands in for the capture.
 class Recorder {
-public:
+  public:
     explicit Recorder(bool realDevice);
     ~Recorder();
     Recorder(const Recorder&) = delete;
@@ -31,13 +31,14 @@ public:
     std::size_t availableSamples() const { return ring_.readable(); }
     std::size_t read(std::int16_t* out, std::size_t samples) { return ring_.pop(out, samples); }
     // Offline: what the input "captured".
-    std::size_t feed(std::span<const std::int16_t> samples) { return ring_.push(samples.data(), samples.size()); }
+    std::size_t feed(std::span<const std::int16_t> samples) {
+        return ring_.push(samples.data(), samples.size());
+    }
 
     // The capture callback: when the reader falls behind, the newest samples are dropped.
     void onCaptured(const std::int16_t* samples, std::size_t count) { ring_.push(samples, count); }
 
-private:
-
+  private:
     bool realDevice_;
     std::unique_ptr<PortAudioLibrary> library_;
     std::vector<InputInfo> inputs_;

@@ -4,7 +4,8 @@
 
 namespace noctiva::audio {
 
-void convertFromInt16(const std::int16_t* in, std::size_t samples, SampleFormat format, std::byte* out) {
+void convertFromInt16(const std::int16_t* in, std::size_t samples, SampleFormat format,
+                      std::byte* out) {
     switch (format) {
         case SampleFormat::Int16:
             std::memcpy(out, in, samples * 2);

@@ -10,7 +10,7 @@ namespace noctiva::audio {
 // Where a stream's samples come from (a file, a CD track). Read on one thread at a time: the
 // stream's decoder thread, or the caller in offline and decode-only use.
 class Source {
-public:
+  public:
     virtual ~Source() = default;
     // The decoded format: source rate and channels, in the requested sample format.
     virtual StreamFormat format() const = 0;

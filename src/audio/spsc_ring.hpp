@@ -1,7 +1,7 @@
 #pragma once
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -12,7 +12,7 @@ namespace noctiva::audio {
 // allocation-free after construction. One thread pushes, one other thread pops.
 template <typename T>
 class SpscRing {
-public:
+  public:
     explicit SpscRing(std::size_t capacity) : items_(capacity + 1) {}
 
     std::size_t capacity() const { return items_.size() - 1; }
@@ -54,7 +54,9 @@ public:
     }
 
     // Consumer: looks at the next item without taking it.
-    const T* peek() const { return readable() > 0 ? &items_[read_.load(std::memory_order_relaxed)] : nullptr; }
+    const T* peek() const {
+        return readable() > 0 ? &items_[read_.load(std::memory_order_relaxed)] : nullptr;
+    }
     void dropOne() {
         std::size_t r = read_.load(std::memory_order_relaxed);
         read_.store(r + 1 == items_.size() ? 0 : r + 1, std::memory_order_release);
@@ -63,7 +65,7 @@ public:
     // Consumer: discards everything readable now.
     void clear() { read_.store(write_.load(std::memory_order_acquire), std::memory_order_release); }
 
-private:
+  private:
     std::vector<T> items_;
     alignas(64) std::atomic<std::size_t> write_{0};
     alignas(64) std::atomic<std::size_t> read_{0};

@@ -14,7 +14,7 @@ namespace noctiva::audio {
 // the device rate and pushes them into a channel's decode-ahead ring. Runs on the thread that
 // fills the ring (a decoder thread, or the caller in offline mode).
 class StreamFeed {
-public:
+  public:
     StreamFeed(Source& source, int deviceRate);
     bool ok() const { return static_cast<bool>(convert_); }
     // Decodes one chunk when the ring has room for it; returns false when there was nothing to do
@@ -26,7 +26,7 @@ public:
     // Device-rate frames pushed since the last restart.
     std::int64_t framesPushed() const { return pushed_; }
 
-private:
+  private:
     static constexpr int kChunkFrames = 2048;
     Source& source_;
     int deviceRate_;

@@ -24,7 +24,8 @@ std::string ReportLine(const base::LocalTime& when, std::string_view text) {
     return std::string(time) + std::string(text) + "\r\n";
 }
 
-std::string WriteReport(const std::string& dataFolder, const base::LocalTime& when, std::string_view text) {
+std::string WriteReport(const std::string& dataFolder, const base::LocalTime& when,
+                        std::string_view text) {
     const std::filesystem::path folder = std::filesystem::path(dataFolder) / "Report";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -42,7 +43,8 @@ std::string WriteReport(const std::string& dataFolder, const base::LocalTime& wh
     const int writeError = errno;
     const int closed = ::close(fd);
     if (written != static_cast<ssize_t>(line.size())) {
-        return "Report: cannot write " + path + ": " + std::strerror(written < 0 ? writeError : ENOSPC);
+        return "Report: cannot write " + path + ": " +
+               std::strerror(written < 0 ? writeError : ENOSPC);
     }
     if (closed != 0) {
         return "Report: cannot close " + path + ": " + std::strerror(errno);

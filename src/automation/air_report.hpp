@@ -15,6 +15,7 @@ std::string ReportLine(const base::LocalTime& when, std::string_view text);
 // Appends the line for `text` at `when`. The "Report" folder is made when missing. Returns an
 // empty string on success, else the reason (the caller shows it; a track start never waits for
 // or fails because of the report).
-std::string WriteReport(const std::string& dataFolder, const base::LocalTime& when, std::string_view text);
+std::string WriteReport(const std::string& dataFolder, const base::LocalTime& when,
+                        std::string_view text);
 
 }  // namespace noctiva::automation

@@ -13,7 +13,7 @@ namespace noctiva::automation {
 // a time. Kill may be called from inside the callback; it never waits for a callback to finish,
 // so a callback that takes a lock another thread holds cannot deadlock against Kill.
 class FadeTimer {
-public:
+  public:
     using Callback = std::function<void()>;
     virtual ~FadeTimer() = default;
     // Calls `callback` every intervalMs, the first time firstDelayMs + intervalMs from now;
@@ -24,13 +24,13 @@ public:
 
 // A thread that keeps absolute deadlines (steady clock), so steps do not drift.
 class ThreadFadeTimer final : public FadeTimer {
-public:
+  public:
     ThreadFadeTimer();
     ~ThreadFadeTimer() override;
     std::uint32_t Start(int intervalMs, int firstDelayMs, Callback callback) override;
     void Kill(std::uint32_t id) override;
 
-private:
+  private:
     void Loop();
 
     std::mutex mutex_;
@@ -46,7 +46,7 @@ private:
 
 // Runs on a virtual clock: the offline driver asks for the next deadline and fires what is due.
 class VirtualFadeTimer final : public FadeTimer {
-public:
+  public:
     std::uint32_t Start(int intervalMs, int firstDelayMs, Callback callback) override;
     void Kill(std::uint32_t id) override;
     // The virtual time (ms) of the next step, or -1 when no timer runs.
@@ -55,7 +55,7 @@ public:
     void AdvanceTo(std::int64_t nowMs);
     void SetNow(std::int64_t nowMs) { nowMs_ = nowMs; }
 
-private:
+  private:
     std::uint32_t nextId_ = 1;
     std::uint32_t activeId_ = 0;
     int intervalMs_ = 0;

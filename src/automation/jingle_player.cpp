@@ -4,12 +4,15 @@
 
 namespace noctiva::automation {
 
-JinglePlayer::JinglePlayer(engine::AudioContext& context, std::string fileName, std::int32_t masterVolume)
+JinglePlayer::JinglePlayer(engine::AudioContext& context, std::string fileName,
+                           std::int32_t masterVolume)
     : deck_(std::make_unique<engine::TAudioEngine>(context)), fileName_(std::move(fileName)) {
     deck_->SetMasterVolume(masterVolume);
 }
 
-JinglePlayer::~JinglePlayer() { Close(); }
+JinglePlayer::~JinglePlayer() {
+    Close();
+}
 
 void JinglePlayer::Show(std::int32_t volume) {
     deck_->PlayFile(fileName_);
@@ -28,7 +31,9 @@ bool JinglePlayer::Tick() {
     return deck_->GetState() == engine::kStatePlay;
 }
 
-void JinglePlayer::SetVolume(std::int32_t volume) { deck_->SetVolume(volume); }
+void JinglePlayer::SetVolume(std::int32_t volume) {
+    deck_->SetVolume(volume);
+}
 
 void JinglePlayer::Close() {
     if (closed_) {

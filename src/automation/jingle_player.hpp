@@ -12,7 +12,7 @@ namespace noctiva::automation {
 // One fired jingle: a third deck of its own, mixed over whatever the two main decks play, that
 // lives until its sound ends or it is cancelled. The window shows Progress() and the volume.
 class JinglePlayer {
-public:
+  public:
     static constexpr double kStepMs = 50.0;
 
     JinglePlayer(engine::AudioContext& context, std::string fileName, std::int32_t masterVolume);
@@ -36,7 +36,7 @@ public:
     double Duration() const { return duration_; }
     engine::TAudioEngine& Deck() { return *deck_; }
 
-private:
+  private:
     std::unique_ptr<engine::TAudioEngine> deck_;
     std::string fileName_;
     double step_ = kStepMs;

@@ -16,10 +16,11 @@ namespace noctiva::automation {
 // advances with every frame, and the main tick (first after 100 ms, then every 50 ms) and the
 // fade timer fire on that clock. The same input gives the same output, sample for sample.
 class OfflineDriver {
-public:
+  public:
     using Sink = std::function<void(const float* stereo, std::size_t frames)>;
 
-    OfflineDriver(engine::AudioContext& context, base::VirtualClock& clock, VirtualFadeTimer& fadeTimer);
+    OfflineDriver(engine::AudioContext& context, base::VirtualClock& clock,
+                  VirtualFadeTimer& fadeTimer);
 
     void Attach(Playout& playout) { playout_ = &playout; }
 
@@ -33,7 +34,7 @@ public:
     // Milliseconds of output so far.
     double Ms() const;
 
-private:
+  private:
     std::uint64_t FrameOfUs(std::int64_t us) const;
 
     engine::AudioContext& context_;

@@ -32,7 +32,8 @@ const char* EventName(PlayoutEvent::Kind kind) {
 }
 
 Playout::Playout(engine::AudioContext& context, playlists::PlaylistSet& lists, FadeTimer& fadeTimer,
-                 base::UserMessages& messages, PlayoutObserver& observer, const PlayoutOptions& options)
+                 base::UserMessages& messages, PlayoutObserver& observer,
+                 const PlayoutOptions& options)
     : context_(context),
       lists_(lists),
       fadeTimer_(fadeTimer),
@@ -40,7 +41,8 @@ Playout::Playout(engine::AudioContext& context, playlists::PlaylistSet& lists, F
       observer_(observer),
       options_(options),
       random_(options.seed != 0 ? options.seed
-                                : static_cast<std::uint32_t>(context.Clock().wallNow().time_since_epoch().count())),
+                                : static_cast<std::uint32_t>(
+                                      context.Clock().wallNow().time_since_epoch().count())),
       deckA_(context),
       deckB_(context),
       startMs_(context.Clock().monotonicMs()) {
@@ -57,9 +59,13 @@ Playout::~Playout() {
     lists_.setObserver(nullptr);
 }
 
-void Playout::InitDevice() { currentDeck_->InitDevice(currentDeck_->Device()); }
+void Playout::InitDevice() {
+    currentDeck_->InitDevice(currentDeck_->Device());
+}
 
-std::uint64_t Playout::Now() const { return context_.Audio().sampleClock(); }
+std::uint64_t Playout::Now() const {
+    return context_.Audio().sampleClock();
+}
 
 std::int64_t Playout::FramesOf(std::int64_t ms) const {
     return ms * context_.Settings().SampleRate / 1000;
@@ -125,7 +131,8 @@ void Playout::PlayJingl(int index) {
 }
 
 void Playout::JingleTicks() {
-    std::erase_if(jingles_, [](const std::unique_ptr<JinglePlayer>& player) { return !player->Tick(); });
+    std::erase_if(jingles_,
+                  [](const std::unique_ptr<JinglePlayer>& player) { return !player->Tick(); });
 }
 
 void Playout::tick() {
@@ -157,7 +164,9 @@ void Playout::tick() {
         const std::int32_t position = currentDeck_->GetPosition();
         if (TimeShowType == 0) {
             // The en dash of the Cyrillic code page, as the time counts down.
-            timeText_ = "\xE2\x80\x93 " + media::FormatPosition(static_cast<std::uint32_t>(std::max(0, length - position)));
+            timeText_ =
+                "\xE2\x80\x93 " +
+                media::FormatPosition(static_cast<std::uint32_t>(std::max(0, length - position)));
         } else {
             timeText_ = media::FormatPosition(static_cast<std::uint32_t>(std::max(0, position)));
         }
@@ -166,22 +175,25 @@ void Playout::tick() {
     if (PositionBarFollows) {
         const std::int32_t length = currentDeck_->GetLength();
         const std::int32_t state = currentDeck_->GetState();
-        positionBar_ = length >= 1 && (state == engine::kStatePlay || state == engine::kStatePause)
-                           ? static_cast<std::int32_t>(std::trunc(
-                                 static_cast<double>(currentDeck_->GetPosition()) / length * 1000.0))
-                           : 0;
+        positionBar_ =
+            length >= 1 && (state == engine::kStatePlay || state == engine::kStatePause)
+                ? static_cast<std::int32_t>(std::trunc(
+                      static_cast<double>(currentDeck_->GetPosition()) / length * 1000.0))
+                : 0;
     }
     EndOfTrack();
     char status[160];
     std::snprintf(status, sizeof status, "Volumes. A: %d, B: %d, State: A: %s, B: %s",
                   currentDeck_->GetVolume(), otherDeck_->GetVolume(),
-                  engine::StateName(currentDeck_->GetState()), engine::StateName(otherDeck_->GetState()));
+                  engine::StateName(currentDeck_->GetState()),
+                  engine::StateName(otherDeck_->GetState()));
     statusText_ = status;
     try {
         EvaluateMixPoints();
     } catch (const std::exception& e) {
-        messages_.showMessage(std::string("Exception: ") + e.what() + "\r\nFunc: maintimerTimer [crossfade]",
-                              "MainTimerError", base::MessageIcon::Error);
+        messages_.showMessage(
+            std::string("Exception: ") + e.what() + "\r\nFunc: maintimerTimer [crossfade]",
+            "MainTimerError", base::MessageIcon::Error);
     }
     if (TimeTable.ScheduleOn) {
         ScheduleTick();
@@ -200,13 +212,15 @@ void Playout::tick() {
 DebugValues Playout::Debug() {
     DebugValues d;
     d.FadeType = fadeType_;
-    const config::MixTableEntry& e = mixTable_.entries[static_cast<std::size_t>(std::clamp(fadeType_, 0, 3))];
+    const config::MixTableEntry& e =
+        mixTable_.entries[static_cast<std::size_t>(std::clamp(fadeType_, 0, 3))];
     int now = lists_.master().highlighted();
     if (now == -1) {
         now = lists_.master().firstSelected();
     }
     d.Now = std::to_string(now == -1 ? -1 : now + 1) + "  [" +
-            std::to_string(lists_.master().highlighted() + 1) + "]  (" + std::to_string(fadeType_) + ")";
+            std::to_string(lists_.master().highlighted() + 1) + "]  (" + std::to_string(fadeType_) +
+            ")";
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", static_cast<double>(e.Fade));
     d.FadeOutTime = text;

@@ -39,7 +39,7 @@ struct PlayoutOptions {
 // Threads: everything runs on the thread that calls tick() (the UI thread), except FadeStep,
 // which the fade timer runs on its own thread under fadeLock_.
 class Playout : public playlists::PlaylistSetObserver {
-public:
+  public:
     Playout(engine::AudioContext& context, playlists::PlaylistSet& lists, FadeTimer& fadeTimer,
             base::UserMessages& messages, PlayoutObserver& observer, const PlayoutOptions& options);
     ~Playout() override;
@@ -137,7 +137,7 @@ public:
     // Master's entry on air was deleted by an edit.
     void stopRequested() override { aStop(); }
 
-private:
+  private:
     void SwapDecks() { std::swap(currentDeck_, otherDeck_); }
     void DetectFadeType();
     void EvaluateMixPoints();
@@ -150,7 +150,8 @@ private:
     void FinishFade();
     // Ends a fade whose last step falls within the look-ahead exactly at its end frame.
     void FinishFadeAhead();
-    void Emit(PlayoutEvent::Kind kind, std::uint64_t frame, engine::TAudioEngine* deck, const std::string& file);
+    void Emit(PlayoutEvent::Kind kind, std::uint64_t frame, engine::TAudioEngine* deck,
+              const std::string& file);
     char DeckName(const engine::TAudioEngine* deck) const { return deck == &deckA_ ? 'A' : 'B'; }
     std::uint64_t Now() const;
     std::int64_t FramesOf(std::int64_t ms) const;

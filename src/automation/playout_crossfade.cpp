@@ -41,7 +41,8 @@ void Playout::DetectFadeType() {
 }
 
 void Playout::EvaluateMixPoints() {
-    const config::MixTableEntry& e = mixTable_.entries[static_cast<std::size_t>(std::clamp(fadeType_, 0, 3))];
+    const config::MixTableEntry& e =
+        mixTable_.entries[static_cast<std::size_t>(std::clamp(fadeType_, 0, 3))];
     const bool mixOn = e.MixOn != 0 && e.Mix > 0;
     const bool fadeOn = e.FadeOn != 0 && e.Fade > 0;
     const double mixMs = mixOn ? e.Mix * 1000.0 : kNoPoint;
@@ -53,7 +54,8 @@ void Playout::EvaluateMixPoints() {
     const double lookahead = options_.lookaheadMs;
 
     // Block A: the auto-fade point.
-    if (d->GetState() == engine::kStatePlay && !stopRequested_ && !isFading_ && !repeat_ && !break_ && fadeOn) {
+    if (d->GetState() == engine::kStatePlay && !stopRequested_ && !isFading_ && !repeat_ &&
+        !break_ && fadeOn) {
         const double remaining = d->GetLength() - d->GetPosition();
         if (remaining - lookahead <= fadeMs) {
             mixFlag_ = true;
@@ -114,7 +116,8 @@ void Playout::StartFadeOut() {
     fadeFile_ = fadeObj_->GetFileName();
     isFading_ = true;
     fadeAbort_ = false;
-    const config::MixTableEntry& e = mixTable_.entries[static_cast<std::size_t>(std::clamp(fadeType_, 0, 3))];
+    const config::MixTableEntry& e =
+        mixTable_.entries[static_cast<std::size_t>(std::clamp(fadeType_, 0, 3))];
     const int ms = e.FadeOn != 0 && e.Fade > 0 ? static_cast<int>(std::trunc(e.Fade * 1000.0f)) : 0;
     if (ms == 0) {
         FinishFade();
@@ -130,11 +133,13 @@ void Playout::StartFadeOut() {
     // steps glides over its interval (no zipper noise), and a pause holds the ramp.
     if (fadeObj_->GetState() == engine::kStatePlay) {
         for (int k = 1; k <= 100; ++k) {
-            fadeObj_->RampVolume(100 - k, start + static_cast<std::uint64_t>(k - 1) * interval, fadeInterval_);
+            fadeObj_->RampVolume(100 - k, start + static_cast<std::uint64_t>(k - 1) * interval,
+                                 fadeInterval_);
         }
         Emit(PlayoutEvent::Kind::Fade, start, fadeObj_, fadeFile_);
     }
-    const int delayMs = static_cast<int>((start - now) * 1000 / static_cast<std::uint64_t>(context_.Settings().SampleRate));
+    const int delayMs = static_cast<int>(
+        (start - now) * 1000 / static_cast<std::uint64_t>(context_.Settings().SampleRate));
     timerId_ = fadeTimer_.Start(fadeInterval_, delayMs, [this] { FadeStep(); });
 }
 

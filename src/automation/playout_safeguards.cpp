@@ -49,8 +49,8 @@ void Playout::FireScheduleRow(const config::ScheduleEntry& row) {
     playlists::Playlist& master = Master();
     const int h = master.highlighted();
     const int position = h != -1 ? h + 1 : 0;
-    const bool startNow =
-        TimeTable.StartImmediately || master.empty() || currentDeck_->GetState() != engine::kStatePlay;
+    const bool startNow = TimeTable.StartImmediately || master.empty() ||
+                          currentDeck_->GetState() != engine::kStatePlay;
 
     // The playlist is read through the scratch list, as every playlist load is.
     const playlists::ListId shown = lists_.currentListId();

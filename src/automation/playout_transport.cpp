@@ -92,7 +92,8 @@ void Playout::PlayTrack(int step) {
         StartFadeOut();
     }
 
-    if (base::asciiLower(base::extensionOf(master.fields(master.highlighted()).FileName)) == ".m3u") {
+    if (base::asciiLower(base::extensionOf(master.fields(master.highlighted()).FileName)) ==
+        ".m3u") {
         if (lists_.ExpandPlaylistEntry() == -1) {
             // The playlist and every entry after it were empty or missing.
             aStop();
@@ -253,12 +254,15 @@ void Playout::SeekBy(int tag) {
 
 void Playout::SeekToBar(std::int32_t position) {
     // 64-bit product: a 90-minute recording times 1000 does not fit 32 bits.
-    const std::int64_t target = static_cast<std::int64_t>(currentDeck_->GetLength()) * position / 1000;
+    const std::int64_t target =
+        static_cast<std::int64_t>(currentDeck_->GetLength()) * position / 1000;
     currentDeck_->SetPosition(static_cast<std::int32_t>(target));
     PositionBarFollows = true;
 }
 
-void Playout::SetMasterVolume(std::int32_t volume) { currentDeck_->SetMasterVolume(volume); }
+void Playout::SetMasterVolume(std::int32_t volume) {
+    currentDeck_->SetMasterVolume(volume);
+}
 
 bool Playout::HotKey(char32_t key) {
     if (key >= U'1' && key <= U'9') {

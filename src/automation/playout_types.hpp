@@ -36,7 +36,7 @@ struct DebugValues {
 // What the window hears from the playout core. Everything is called on the thread that drives
 // the core (the UI thread), never on the fade timer's thread.
 class PlayoutObserver {
-public:
+  public:
     virtual ~PlayoutObserver() = default;
     // The on-air label: artist CR LF title, the file name, or empty.
     virtual void onAirChanged(const std::string& /*text*/) {}

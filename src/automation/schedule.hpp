@@ -22,7 +22,7 @@ std::optional<double> ParseScheduleTime(const std::string& text);
 
 // The schedule: rows that start playlists at set dates and times, and the timer's decisions.
 class Schedule {
-public:
+  public:
     // A row is due within this window around its time (86.4 ms).
     static constexpr double kFireWindow = 0.000001;
     // A row this far overdue (5.184 s) is removed unfired.
@@ -45,7 +45,7 @@ public:
     // within 5.184 s after it, instead of being lost.
     std::optional<config::ScheduleEntry> Tick(const base::LocalTime& now);
 
-private:
+  private:
     bool due(std::size_t row, double now, double timeOfDay) const;
     void removeRow(std::size_t row);
 

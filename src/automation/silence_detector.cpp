@@ -7,7 +7,8 @@ std::int32_t SilenceDetector::Step(const QuietSettings& settings, bool deckPlayi
         return 0;
     }
     quietTime_ = deckPlayingOrPaused ? 0 : quietTime_ + kTickMs;
-    if (static_cast<std::int64_t>(quietTime_) < static_cast<std::int64_t>(settings.QuietInterval) * 1000) {
+    if (static_cast<std::int64_t>(quietTime_) <
+        static_cast<std::int64_t>(settings.QuietInterval) * 1000) {
         return 0;
     }
     // The count is not reset here: an action that starts nothing is repeated every tick.

@@ -15,7 +15,7 @@ struct QuietSettings {
 
 // Counts how long the deck on air has been neither playing nor paused, in main-timer periods.
 class SilenceDetector {
-public:
+  public:
     static constexpr std::int32_t kTickMs = 50;
 
     // One tick: returns the action to take now (1, 2 or 3), or 0 for none. While the detector is
@@ -23,7 +23,7 @@ public:
     std::int32_t Step(const QuietSettings& settings, bool deckPlayingOrPaused);
     std::int32_t QuietTime() const { return quietTime_; }
 
-private:
+  private:
     std::int32_t quietTime_ = 0;
 };
 

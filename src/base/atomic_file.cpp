@@ -33,7 +33,7 @@ namespace {
 
 // Owns an open descriptor and the temporary name until the rename succeeds.
 class TempFile {
-public:
+  public:
     // A fresh, unique name beside the target (mkstemp), so a leftover of an earlier crash never
     // blocks a save.
     explicit TempFile(const std::string& target) : name_(target + ".tmp-XXXXXX") {
@@ -58,7 +58,7 @@ public:
     const std::string& name() const { return name_; }
     void commit() { committed_ = true; }
 
-private:
+  private:
     std::string name_;
     int fd_ = -1;
     bool committed_ = false;
@@ -100,7 +100,8 @@ WriteOutcome writeFileAtomically(const std::string& path, std::string_view conte
     temp.commit();
     // Flush the folder too, so the rename itself survives a power cut.
     const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    const std::string folder =
+        slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);

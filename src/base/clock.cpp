@@ -15,8 +15,8 @@ LocalTime toLocalTime(WallTime t) {
     const std::time_t tt = static_cast<std::time_t>(secs.count());
     std::tm tm{};
     localtime_r(&tt, &tm);
-    return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                     tm.tm_sec,         static_cast<int>(ms), tm.tm_wday};
+    return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,           tm.tm_hour,
+                     tm.tm_min,         tm.tm_sec,     static_cast<int>(ms), tm.tm_wday};
 }
 
 WallTime fromLocalTime(const LocalTime& t) {
@@ -38,6 +38,8 @@ std::int64_t RealClock::monotonicMs() const {
         .count();
 }
 
-WallTime RealClock::wallNow() const { return std::chrono::system_clock::now(); }
+WallTime RealClock::wallNow() const {
+    return std::chrono::system_clock::now();
+}
 
 }  // namespace noctiva::base

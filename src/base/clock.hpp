@@ -26,7 +26,7 @@ WallTime fromLocalTime(const LocalTime& t);
 // The time source of the core. The player uses RealClock; tests and offline renders use a
 // VirtualClock advanced by the frames they render, so every run is repeatable.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Milliseconds on a monotonic scale (never goes back).
     virtual std::int64_t monotonicMs() const = 0;
@@ -34,13 +34,13 @@ public:
 };
 
 class RealClock final : public Clock {
-public:
+  public:
     std::int64_t monotonicMs() const override;
     WallTime wallNow() const override;
 };
 
 class VirtualClock final : public Clock {
-public:
+  public:
     explicit VirtualClock(WallTime start = WallTime{}) : start_(start) {}
     std::int64_t monotonicMs() const override { return elapsedUs_ / 1000; }
     WallTime wallNow() const override { return start_ + std::chrono::microseconds(elapsedUs_); }
@@ -48,7 +48,7 @@ public:
     void advanceUs(std::int64_t us) { elapsedUs_ += us; }
     void advanceMs(std::int64_t ms) { elapsedUs_ += ms * 1000; }
 
-private:
+  private:
     WallTime start_;
     std::int64_t elapsedUs_ = 0;
 };

@@ -22,11 +22,20 @@ std::string defaultDataFolder() {
 }
 
 bool ensureDataFolder(const std::string& folder) {
-    static constexpr const char* kSubfolders[] = {
-        "Profile",          "Presets",        "Presets/Schedule", "Presets/Jingles",
-        "Presets/Equalizer", "Presets/Crossfade", "Presets/Reverb", "Presets/Flanger",
-        "Presets/Echo",     "Presets/Gargle", "Report",           "Txt",
-        "Temp",             "Database"};
+    static constexpr const char* kSubfolders[] = {"Profile",
+                                                  "Presets",
+                                                  "Presets/Schedule",
+                                                  "Presets/Jingles",
+                                                  "Presets/Equalizer",
+                                                  "Presets/Crossfade",
+                                                  "Presets/Reverb",
+                                                  "Presets/Flanger",
+                                                  "Presets/Echo",
+                                                  "Presets/Gargle",
+                                                  "Report",
+                                                  "Txt",
+                                                  "Temp",
+                                                  "Database"};
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {

@@ -4,7 +4,9 @@
 
 namespace noctiva::base {
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
+bool isSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 bool hasDriveLetter(std::string_view path) {
     return path.size() >= 2 && path[1] == ':' &&
@@ -31,7 +33,9 @@ std::size_t extensionStart(std::string_view path) {
 
 }  // namespace
 
-std::string filePart(std::string_view path) { return std::string(path.substr(fileStart(path))); }
+std::string filePart(std::string_view path) {
+    return std::string(path.substr(fileStart(path)));
+}
 
 std::string extensionOf(std::string_view path) {
     const std::size_t dot = extensionStart(path);
@@ -93,6 +97,8 @@ std::string foldCase(std::string_view utf8) {
     return out;
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) { return foldCase(a) == foldCase(b); }
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    return foldCase(a) == foldCase(b);
+}
 
 }  // namespace noctiva::base

@@ -10,7 +10,7 @@ enum class MessageIcon { None, Information, Warning, Error, Question };
 // What the core asks of whoever shows messages: the GUI answers with message boxes, the CLI
 // prints to standard error, tests record. Texts are UTF-8.
 class UserMessages {
-public:
+  public:
     virtual ~UserMessages() = default;
     virtual void showMessage(std::string_view text, std::string_view caption, MessageIcon icon) = 0;
     // A yes/no question; true for yes.

@@ -2,8 +2,8 @@
 
 namespace noctiva::engine {
 
-AudioContext::AudioContext(const config::OutputSettings& settings, const AudioContextOptions& options,
-                           const base::Clock& clock)
+AudioContext::AudioContext(const config::OutputSettings& settings,
+                           const AudioContextOptions& options, const base::Clock& clock)
     : settings_(settings), options_(options), clock_(clock) {}
 
 AudioContext::~AudioContext() {

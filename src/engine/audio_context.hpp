@@ -21,7 +21,7 @@ struct AudioContextOptions {
 // settings, the line input, and the clock the decks' end watch runs on. Decks keep a reference;
 // the context outlives them.
 class AudioContext {
-public:
+  public:
     AudioContext(const config::OutputSettings& settings, const AudioContextOptions& options,
                  const base::Clock& clock);
     ~AudioContext();
@@ -39,7 +39,7 @@ public:
     TWsLineIn& LineIn();
     bool HasLineIn() const { return static_cast<bool>(lineIn_); }
 
-private:
+  private:
     audio::AudioSystem audio_;
     config::OutputSettings settings_;
     AudioContextOptions options_;

@@ -57,14 +57,17 @@ void TAudioEngine::InitDevice(int device) {
     stopLocked();
     const auto& options = context_.Options();
     // The result is not checked here: a device that failed shows up as failed opens.
-    audio_.init(audio::DeviceSettings{options.backend, device, sampleRate_, options.outputLatencyMs});
+    audio_.init(
+        audio::DeviceSettings{options.backend, device, sampleRate_, options.outputLatencyMs});
     TWsLineIn& lineIn = context_.LineIn();
     if (!lineIn.IsSetUp()) {
         lineIn.StartCapture();
     }
 }
 
-void TAudioEngine::PlayFile(const std::string& name) { PlayFileAt(name, 0); }
+void TAudioEngine::PlayFile(const std::string& name) {
+    PlayFileAt(name, 0);
+}
 
 void TAudioEngine::PlayFileAt(const std::string& name, std::uint64_t startFrame) {
     std::lock_guard guard(lock_);
@@ -185,7 +188,9 @@ std::int32_t TAudioEngine::GetPan() {
     return attrs ? attrs->pan : 0;
 }
 
-std::string TAudioEngine::GetFilter() const { return "mp3/wav/ogg/wma|*.mp3;*.wav;*.ogg;*.wma|"; }
+std::string TAudioEngine::GetFilter() const {
+    return "mp3/wav/ogg/wma|*.mp3;*.wav;*.ogg;*.wma|";
+}
 
 void TAudioEngine::GetSpectrum(std::array<float, 513>& buffer) {
     std::lock_guard guard(lock_);
@@ -196,7 +201,8 @@ void TAudioEngine::GetSpectrum(std::array<float, 513>& buffer) {
 }
 
 std::int32_t TAudioEngine::GetFileLength(const std::string& name) {
-    const audio::ChannelId stream = audio_.openFile(name, audio::StreamFlags{audio::SampleFormat::Int16, true});
+    const audio::ChannelId stream =
+        audio_.openFile(name, audio::StreamFlags{audio::SampleFormat::Int16, true});
     if (stream == 0) {
         return -1;
     }
@@ -216,9 +222,13 @@ void TAudioEngine::SetPosition(std::int32_t ms) {
     audio_.setPosition(channel_, bytes);
 }
 
-void TAudioEngine::SetMasterVolume(std::int32_t volume) { audio_.setMasterVolume(volume); }
+void TAudioEngine::SetMasterVolume(std::int32_t volume) {
+    audio_.setMasterVolume(volume);
+}
 
-std::int32_t TAudioEngine::GetMasterVolume() { return audio_.masterVolume(); }
+std::int32_t TAudioEngine::GetMasterVolume() {
+    return audio_.masterVolume();
+}
 
 void TAudioEngine::SetVolume(std::int32_t volume) {
     std::lock_guard guard(lock_);
@@ -227,7 +237,8 @@ void TAudioEngine::SetVolume(std::int32_t volume) {
 
 void TAudioEngine::RampVolume(std::int32_t volume, std::uint64_t atFrame, int rampMs) {
     std::lock_guard guard(lock_);
-    const auto frames = static_cast<std::uint32_t>(std::max(0, rampMs) * static_cast<std::int64_t>(sampleRate_) / 1000);
+    const auto frames = static_cast<std::uint32_t>(std::max(0, rampMs) *
+                                                   static_cast<std::int64_t>(sampleRate_) / 1000);
     audio_.rampVolume(channel_, volume, atFrame == 0 ? audio_.sampleClock() : atFrame, frames);
 }
 
@@ -248,7 +259,9 @@ std::int32_t TAudioEngine::GetState() {
     return state_;
 }
 
-void TAudioEngine::SetBufferLength(std::int32_t ms) { audio_.setBufferLengthMs(ms); }
+void TAudioEngine::SetBufferLength(std::int32_t ms) {
+    audio_.setBufferLengthMs(ms);
+}
 
 std::pair<std::int32_t, std::int32_t> TAudioEngine::GetLevels() {
     std::lock_guard guard(lock_);
@@ -335,7 +348,8 @@ std::optional<std::uint64_t> TAudioEngine::FrameAtRemaining(int ms) {
         return std::nullopt;
     }
     const std::int64_t bpf = format->bytesPerFrame();
-    const std::int64_t target = length / bpf - static_cast<std::int64_t>(ms) * format->sampleRate / 1000;
+    const std::int64_t target =
+        length / bpf - static_cast<std::int64_t>(ms) * format->sampleRate / 1000;
     const std::int64_t ahead = target - mixed / bpf;
     // A stream that has not begun yet starts at its start frame.
     const std::uint64_t clock = audio_.sampleClock();

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
-#include <vector>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "audio/audio_system.hpp"
 #include "audio/effect_records.hpp"
@@ -24,7 +24,7 @@ namespace noctiva::engine {
 // the same deck: every operation holds the deck's own lock, and the deck calls nothing that could
 // wait for the caller's locks, so neither side can deadlock.
 class TAudioEngine {
-public:
+  public:
     static constexpr std::int32_t kLineInLength = 5999999;
     static constexpr int kEndMarginMs = 50;
     static constexpr int kExistenceCheckMs = 100;
@@ -93,8 +93,8 @@ public:
     std::uint64_t StartFrame();
 
     // Effect chain (equaliser bands, compressor, and the four additional effects).
-    static constexpr std::array<std::int32_t, 10> kEqBandCentres = {80,   170,  310,   600,   1000,
-                                                                    3000, 6000, 12000, 13000, 14700};
+    static constexpr std::array<std::int32_t, 10> kEqBandCentres = {
+        80, 170, 310, 600, 1000, 3000, 6000, 12000, 13000, 14700};
     void InstallEqualizer();
     void SetEqualizerGains(const std::array<std::int32_t, 10>& gains);
     void ReapplyEqualizer();
@@ -117,20 +117,34 @@ public:
     void ForgetEffects();
 
     // The stored records that the Update operations apply.
-    void SetStoredReverb(const audio::ReverbRecord& r) { std::lock_guard g(lock_); reverb_.record = r; }
-    void SetStoredFlanger(const audio::FlangerRecord& r) { std::lock_guard g(lock_); flanger_.record = r; }
-    void SetStoredEcho(const audio::EchoRecord& r) { std::lock_guard g(lock_); echo_.record = r; }
-    void SetStoredGargle(const audio::GargleRecord& r) { std::lock_guard g(lock_); gargle_.record = r; }
+    void SetStoredReverb(const audio::ReverbRecord& r) {
+        std::lock_guard g(lock_);
+        reverb_.record = r;
+    }
+    void SetStoredFlanger(const audio::FlangerRecord& r) {
+        std::lock_guard g(lock_);
+        flanger_.record = r;
+    }
+    void SetStoredEcho(const audio::EchoRecord& r) {
+        std::lock_guard g(lock_);
+        echo_.record = r;
+    }
+    void SetStoredGargle(const audio::GargleRecord& r) {
+        std::lock_guard g(lock_);
+        gargle_.record = r;
+    }
     bool ReverbInstalled() const { return reverb_.installed; }
     bool FlangerInstalled() const { return flanger_.installed; }
     bool EchoInstalled() const { return echo_.installed; }
     bool GargleInstalled() const { return gargle_.installed; }
     std::array<std::int32_t, 10> StoredEqGains() const { return eqGains_; }
     audio::CompressorRecord StoredCompressor() const { return compressor_; }
-    audio::EffectId EqualizerHandle(int band) const { return eqHandles_[static_cast<std::size_t>(band)]; }
+    audio::EffectId EqualizerHandle(int band) const {
+        return eqHandles_[static_cast<std::size_t>(band)];
+    }
     audio::EffectId CompressorHandle() const { return compressorHandle_; }
 
-private:
+  private:
     template <typename Record>
     struct AdditionalEffect {
         bool installed = false;

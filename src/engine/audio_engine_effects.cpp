@@ -9,7 +9,8 @@ void TAudioEngine::InstallEqualizer() {
     for (std::size_t i = 0; i < eqHandles_.size(); ++i) {
         eqHandles_[i] = audio_.addEffect(channel_, audio::EffectType::ParamEq);
         audio_.setEffectParameters(
-            eqHandles_[i], audio::ParamEqRecord{static_cast<float>(kEqBandCentres[i]), 24.0f, 0.0f});
+            eqHandles_[i],
+            audio::ParamEqRecord{static_cast<float>(kEqBandCentres[i]), 24.0f, 0.0f});
     }
 }
 
@@ -26,9 +27,13 @@ void TAudioEngine::SetEqualizerGains(const std::array<std::int32_t, 10>& gains) 
     }
 }
 
-void TAudioEngine::ReapplyEqualizer() { SetEqualizerGains(StoredEqGains()); }
+void TAudioEngine::ReapplyEqualizer() {
+    SetEqualizerGains(StoredEqGains());
+}
 
-void TAudioEngine::FlattenEqualizer() { SetEqualizerGains({}); }
+void TAudioEngine::FlattenEqualizer() {
+    SetEqualizerGains({});
+}
 
 void TAudioEngine::InstallCompressor() {
     std::lock_guard guard(lock_);
@@ -49,7 +54,9 @@ void TAudioEngine::SetCompressor(const audio::CompressorRecord& record) {
     audio_.setEffectParameters(compressorHandle_, *current);
 }
 
-void TAudioEngine::ReapplyCompressor() { SetCompressor(StoredCompressor()); }
+void TAudioEngine::ReapplyCompressor() {
+    SetCompressor(StoredCompressor());
+}
 
 template <typename Record>
 bool TAudioEngine::enable(AdditionalEffect<Record>& effect, audio::EffectType type) {
@@ -76,18 +83,42 @@ void TAudioEngine::update(AdditionalEffect<Record>& effect) {
     }
 }
 
-bool TAudioEngine::EnableReverb() { return enable(reverb_, audio::EffectType::Reverb); }
-void TAudioEngine::DisableReverb() { disable(reverb_); }
-void TAudioEngine::UpdateReverb() { update(reverb_); }
-bool TAudioEngine::EnableFlanger() { return enable(flanger_, audio::EffectType::Flanger); }
-void TAudioEngine::DisableFlanger() { disable(flanger_); }
-void TAudioEngine::UpdateFlanger() { update(flanger_); }
-bool TAudioEngine::EnableEcho() { return enable(echo_, audio::EffectType::Echo); }
-void TAudioEngine::DisableEcho() { disable(echo_); }
-void TAudioEngine::UpdateEcho() { update(echo_); }
-bool TAudioEngine::EnableGargle() { return enable(gargle_, audio::EffectType::Gargle); }
-void TAudioEngine::DisableGargle() { disable(gargle_); }
-void TAudioEngine::UpdateGargle() { update(gargle_); }
+bool TAudioEngine::EnableReverb() {
+    return enable(reverb_, audio::EffectType::Reverb);
+}
+void TAudioEngine::DisableReverb() {
+    disable(reverb_);
+}
+void TAudioEngine::UpdateReverb() {
+    update(reverb_);
+}
+bool TAudioEngine::EnableFlanger() {
+    return enable(flanger_, audio::EffectType::Flanger);
+}
+void TAudioEngine::DisableFlanger() {
+    disable(flanger_);
+}
+void TAudioEngine::UpdateFlanger() {
+    update(flanger_);
+}
+bool TAudioEngine::EnableEcho() {
+    return enable(echo_, audio::EffectType::Echo);
+}
+void TAudioEngine::DisableEcho() {
+    disable(echo_);
+}
+void TAudioEngine::UpdateEcho() {
+    update(echo_);
+}
+bool TAudioEngine::EnableGargle() {
+    return enable(gargle_, audio::EffectType::Gargle);
+}
+void TAudioEngine::DisableGargle() {
+    disable(gargle_);
+}
+void TAudioEngine::UpdateGargle() {
+    update(gargle_);
+}
 
 void TAudioEngine::ForgetEffects() {
     std::lock_guard guard(lock_);

@@ -62,8 +62,13 @@ audio::ReverbRecord RecordOf(const ReverbControls& c) {
 }
 
 audio::FlangerRecord RecordOf(const FlangerControls& c) {
-    return {static_cast<float>(c.flwet), static_cast<float>(c.fldepth), static_cast<float>(c.flfeed),
-            static_cast<float>(c.flfreq), c.flwf, static_cast<float>(c.fldelay), c.flphase};
+    return {static_cast<float>(c.flwet),
+            static_cast<float>(c.fldepth),
+            static_cast<float>(c.flfeed),
+            static_cast<float>(c.flfreq),
+            c.flwf,
+            static_cast<float>(c.fldelay),
+            c.flphase};
 }
 
 audio::EchoRecord RecordOf(const EchoControls& c) {
@@ -97,11 +102,17 @@ GargleControls ControlsOf(const audio::GargleRecord& r) {
                                   static_cast<int>(std::min<std::uint32_t>(r.dwWaveShape, 10))});
 }
 
-ReverbControls ReverbReset() { return Clamped(ReverbControls{0, 0, 1000000, 0}); }
+ReverbControls ReverbReset() {
+    return Clamped(ReverbControls{0, 0, 1000000, 0});
+}
 
-FlangerControls FlangerReset() { return FlangerControls{0, 25, 0, 0, 1, 0, 1}; }
+FlangerControls FlangerReset() {
+    return FlangerControls{0, 25, 0, 0, 1, 0, 1};
+}
 
-EchoControls EchoReset() { return EchoControls{0, 0, 333, 333, false}; }
+EchoControls EchoReset() {
+    return EchoControls{0, 0, 333, 333, false};
+}
 
 ReverbControls ReverbRandom(const ReverbControls& current, const Draw& draw) {
     ReverbControls c = current;
@@ -155,6 +166,8 @@ std::array<std::string, 4> EchoLabels(const EchoControls& c) {
             std::to_string(c.ecright)};
 }
 
-std::string GargleLabel(const GargleControls& c) { return std::to_string(c.grate) + " Hz"; }
+std::string GargleLabel(const GargleControls& c) {
+    return std::to_string(c.grate) + " Hz";
+}
 
 }  // namespace noctiva::engine

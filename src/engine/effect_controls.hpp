@@ -20,13 +20,13 @@ struct ReverbControls {
 };
 
 struct FlangerControls {
-    int flwet = 0;    // 0..100
+    int flwet = 0;     // 0..100
     int fldepth = 25;  // 0..100
-    int flfeed = 0;   // -99..99
-    int flfreq = 0;   // 0..10 Hz
-    int flwf = 0;     // 0 triangle, 1 sine
-    int fldelay = 0;  // 0..4 ms
-    int flphase = 2;  // 0..4 = -180, -90, 0, 90, 180
+    int flfeed = 0;    // -99..99
+    int flfreq = 0;    // 0..10 Hz
+    int flwf = 0;      // 0 triangle, 1 sine
+    int fldelay = 0;   // 0..4 ms
+    int flphase = 2;   // 0..4 = -180, -90, 0, 90, 180
 };
 
 struct EchoControls {
@@ -81,9 +81,11 @@ EchoControls EchoRandom(const Draw& draw);
 GargleControls GargleRandom(const Draw& draw);
 
 // Value labels beside the bars.
-std::array<std::string, 4> ReverbLabels(const ReverbControls& c);   // lbrvgain, lbrvmix, lbrvtime, lbrvhf
-std::array<std::string, 5> FlangerLabels(const FlangerControls& c);  // wet, depth, feedback, freq, delay
-std::array<std::string, 4> EchoLabels(const EchoControls& c);        // wet, feedback, left, right
-std::string GargleLabel(const GargleControls& c);                    // "<rate> Hz"
+std::array<std::string, 4> ReverbLabels(
+    const ReverbControls& c);  // lbrvgain, lbrvmix, lbrvtime, lbrvhf
+std::array<std::string, 5> FlangerLabels(
+    const FlangerControls& c);                                 // wet, depth, feedback, freq, delay
+std::array<std::string, 4> EchoLabels(const EchoControls& c);  // wet, feedback, left, right
+std::string GargleLabel(const GargleControls& c);              // "<rate> Hz"
 
 }  // namespace noctiva::engine

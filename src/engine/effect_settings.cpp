@@ -35,8 +35,8 @@ void ApplyAdditionalEffects(const EffectSettings& s, TAudioEngine& current, TAud
     using E = TAudioEngine;
     applyOne(s.ReverbOn, s.ReverbSettings, current, other, &E::SetStoredReverb, &E::ReverbInstalled,
              &E::EnableReverb, &E::DisableReverb, &E::UpdateReverb);
-    applyOne(s.FlangerOn, s.FlangerSettings, current, other, &E::SetStoredFlanger, &E::FlangerInstalled,
-             &E::EnableFlanger, &E::DisableFlanger, &E::UpdateFlanger);
+    applyOne(s.FlangerOn, s.FlangerSettings, current, other, &E::SetStoredFlanger,
+             &E::FlangerInstalled, &E::EnableFlanger, &E::DisableFlanger, &E::UpdateFlanger);
     applyOne(s.EchoOn, s.EchoSettings, current, other, &E::SetStoredEcho, &E::EchoInstalled,
              &E::EnableEcho, &E::DisableEcho, &E::UpdateEcho);
     applyOne(s.GargleOn, s.GargleSettings, current, other, &E::SetStoredGargle, &E::GargleInstalled,
@@ -55,7 +55,8 @@ void SetEqualizerBand(EffectSettings& settings, int band, std::int32_t gain, TAu
     }
 }
 
-void SetEqualizerSwitch(EffectSettings& settings, bool down, TAudioEngine& current, TAudioEngine& other) {
+void SetEqualizerSwitch(EffectSettings& settings, bool down, TAudioEngine& current,
+                        TAudioEngine& other) {
     settings.EqualizerOn = down;
     if (down) {
         current.SetEqualizerGains(settings.EqGains);

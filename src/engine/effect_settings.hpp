@@ -33,14 +33,16 @@ struct EffectSettings {
 // echo and gargle in turn, each copied into both decks, installed where it is on and missing,
 // removed from both where it is off, then updated. A deck that refused an installation (no
 // stream) is tried again at the next call.
-void ApplyAdditionalEffects(const EffectSettings& settings, TAudioEngine& current, TAudioEngine& other);
+void ApplyAdditionalEffects(const EffectSettings& settings, TAudioEngine& current,
+                            TAudioEngine& other);
 
 // The equaliser tab's operations, on the current deck first, then the other.
 // A band bar moved: the gains follow the bars (top end +10 dB) and reach the decks only while
 // the switch is down.
 void SetEqualizerBand(EffectSettings& settings, int band, std::int32_t gain, TAudioEngine& current,
                       TAudioEngine& other);
-void SetEqualizerSwitch(EffectSettings& settings, bool down, TAudioEngine& current, TAudioEngine& other);
+void SetEqualizerSwitch(EffectSettings& settings, bool down, TAudioEngine& current,
+                        TAudioEngine& other);
 // "Reset": all bands 0 and both decks flat, whatever the switch says.
 void ResetEqualizer(EffectSettings& settings, TAudioEngine& current, TAudioEngine& other);
 // The compressor's output gain bar (-60..60 dB).

@@ -53,9 +53,8 @@ void TWsLineIn::StartCapture() {
     availableAtStart_ = static_cast<std::int32_t>(std::max<std::int64_t>(available, 0));
     feed_.available.store(availableAtStart_);
 
-    stream_ = audio_.openUserStream(kRate, 2, [this](float* out, std::size_t frames) {
-        return LineInStreamProc(out, frames);
-    });
+    stream_ = audio_.openUserStream(
+        kRate, 2, [this](float* out, std::size_t frames) { return LineInStreamProc(out, frames); });
     audio_.play(stream_);
     if (const auto attrs = audio_.attributes(stream_)) {
         initialVolume_ = attrs->volume;

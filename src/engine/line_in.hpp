@@ -18,7 +18,7 @@ struct LineInFeed {
 // stream that plays muted for the whole run; a deck that opens "line.in" takes that stream and
 // unmutes it, and stopping the deck mutes it again. The stream never ends.
 class TWsLineIn {
-public:
+  public:
     // waitMs: how long StartCapture waits for the first recorded data before it goes on with a
     // stream that plays silence until data arrives.
     TWsLineIn(audio::AudioSystem& audio, int waitMs);
@@ -42,7 +42,7 @@ public:
     // Fills `frames` stereo frames: what was recorded, padded with silence; never waits.
     std::size_t LineInStreamProc(float* out, std::size_t frames) noexcept;
 
-private:
+  private:
     audio::AudioSystem& audio_;
     int waitMs_;
     std::int32_t inUse_ = 0;

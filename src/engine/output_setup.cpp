@@ -18,7 +18,8 @@ int ApplyPriority(int priority) {
 }
 
 int ApplyOutputSettings(const config::OutputSettings& settings, audio::AudioSystem& audio) {
-    audio.setVolumeCurve(settings.Lg ? audio::VolumeCurve::Logarithmic : audio::VolumeCurve::Linear);
+    audio.setVolumeCurve(settings.Lg ? audio::VolumeCurve::Logarithmic
+                                     : audio::VolumeCurve::Linear);
     return ApplyPriority(settings.Priority);
 }
 

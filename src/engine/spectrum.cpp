@@ -28,7 +28,8 @@ std::vector<DrawOp> TSpectrum::DrawSpectrum(const std::array<float, 513>& data, 
         Bars[band] = std::max(Bars[band], 0);
 
         if (Mode == 0) {
-            ops.push_back(DrawOp{DrawOp::Kind::Line, x0 + i, y0 + h, x0 + i, y0 + h - Bars[band], BarColor, 0});
+            ops.push_back(DrawOp{DrawOp::Kind::Line, x0 + i, y0 + h, x0 + i, y0 + h - Bars[band],
+                                 BarColor, 0});
             if (ShowPeaks) {
                 const int y = y0 + h - Peaks[band];
                 ops.push_back(DrawOp{DrawOp::Kind::Pixel, x0 + i, y, x0 + i, y, BarColor, 0});
@@ -53,7 +54,8 @@ std::int32_t ScaleLevel(std::int32_t raw) {
 
 std::vector<DrawOp> DrawLevelBar(std::int32_t level, int width, int height) {
     std::vector<DrawOp> ops;
-    ops.push_back(DrawOp{DrawOp::Kind::FramedRect, 0, 0, width, height, Rgb(0, 0, 0), Rgb(255, 255, 255)});
+    ops.push_back(
+        DrawOp{DrawOp::Kind::FramedRect, 0, 0, width, height, Rgb(0, 0, 0), Rgb(255, 255, 255)});
     if (height <= 0) {
         return ops;
     }
@@ -68,7 +70,8 @@ std::vector<DrawOp> DrawLevelBar(std::int32_t level, int width, int height) {
         if (c > 255) {
             continue;
         }
-        ops.push_back(DrawOp{DrawOp::Kind::Line, 1, height - y, width - 1, height - y, Rgb(c, 255 - c, 0), 0});
+        ops.push_back(DrawOp{DrawOp::Kind::Line, 1, height - y, width - 1, height - y,
+                             Rgb(c, 255 - c, 0), 0});
     }
     return ops;
 }

@@ -11,7 +11,7 @@ namespace noctiva::engine {
 // The bar spectrum with falling peak marks. It keeps the bar and peak heights from frame to frame
 // and turns each new FFT into the drawing steps of one frame; the window paints them.
 class TSpectrum {
-public:
+  public:
     static constexpr int kBands = 129;
 
     TSpectrum(int width, int height) : Width(width), Height(height) {}

@@ -67,7 +67,8 @@ TEST(FileStream, EachFormatDecodesAKnownToneToItsLength) {
         }
         // After the real end the length is what was decoded.
         EXPECT_EQ(system.length(ch), decoded);
-        EXPECT_DOUBLE_EQ(system.bytesToSeconds(ch, decoded), static_cast<double>(decoded / 4) / 44100);
+        EXPECT_DOUBLE_EQ(system.bytesToSeconds(ch, decoded),
+                         static_cast<double>(decoded / 4) / 44100);
         EXPECT_TRUE(system.freeChannel(ch));
     }
 }
@@ -144,8 +145,11 @@ TEST(FileStream, SeekLandsOnTheSample) {
         }
         // A rising chirp makes every position's samples distinct.
         const std::string path = dir.file(std::string("chirp") + ext);
-        std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                         "aevalsrc=0.5*sin(2*PI*(200+400*t)*t):s=44100:d=3", "-ac", "2"};
+        std::vector<std::string> argv = {
+            "ffmpeg", "-nostdin", "-v",
+            "error",  "-y",       "-f",
+            "lavfi",  "-i",       "aevalsrc=0.5*sin(2*PI*(200+400*t)*t):s=44100:d=3",
+            "-ac",    "2"};
         argv.insert(argv.end(), codec.begin(), codec.end());
         argv.push_back(path);
         ASSERT_EQ(noctiva::test::runProgram(argv), 0);

@@ -40,8 +40,8 @@ inline float peak(const std::vector<float>& stereo, int side, std::size_t from, 
 }
 
 // Frequency estimated from upward zero crossings of the left channel over [from, to).
-inline double zeroCrossingFrequency(const std::vector<float>& stereo, std::size_t from, std::size_t to,
-                                    int rate) {
+inline double zeroCrossingFrequency(const std::vector<float>& stereo, std::size_t from,
+                                    std::size_t to, int rate) {
     long first = -1, last = -1, count = 0;
     for (std::size_t i = from + 1; i < to; ++i) {
         if (stereo[2 * (i - 1)] < 0 && stereo[2 * i] >= 0) {

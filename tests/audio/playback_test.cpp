@@ -19,7 +19,7 @@ using test::peak;
 using test::renderFrames;
 
 class Playback : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { initOffline(system_); }
     std::string tone(double freq, double seconds, double amplitude = 0.5, int rate = 44100,
                      int channels = 2) {
@@ -285,7 +285,8 @@ TEST_F(Playback, UserStreamAndRecordedLineInput) {
     const ChannelId line = system_.openUserStream(44100, 2, [sys](float* out, std::size_t frames) {
         std::array<std::int16_t, 4096> buf{};
         const std::size_t want = std::min(frames * 2, buf.size());
-        const std::int64_t got = sys->recordRead(std::as_writable_bytes(std::span(buf.data(), want)));
+        const std::int64_t got =
+            sys->recordRead(std::as_writable_bytes(std::span(buf.data(), want)));
         const std::size_t samples = got > 0 ? static_cast<std::size_t>(got) / 2 : 0;
         for (std::size_t i = 0; i < frames * 2; ++i) {
             out[i] = i < samples ? buf[i] / 32768.0f : 0.0f;

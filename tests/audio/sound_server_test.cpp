@@ -27,7 +27,7 @@ using noctiva::test::ToneSpec;
 
 // A child process that runs until it is told to stop.
 class Child {
-public:
+  public:
     explicit Child(std::vector<std::string> argv) {
         std::vector<char*> args;
         for (auto& a : argv) {
@@ -49,7 +49,7 @@ public:
         }
     }
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 
@@ -96,7 +96,8 @@ TEST(SoundServer, TwoFilesArriveInOrderWithoutADropout) {
     // The second starts on the frame after the first one's last: a gapless join.
     const std::uint64_t start = system.sampleClock() + 4410;
     ASSERT_TRUE(system.playAt(first, start));
-    ASSERT_TRUE(system.playAt(second, start + static_cast<std::uint64_t>(system.length(first) / 4)));
+    ASSERT_TRUE(
+        system.playAt(second, start + static_cast<std::uint64_t>(system.length(first) / 4)));
     std::this_thread::sleep_for(std::chrono::milliseconds(1800));
     EXPECT_EQ(system.state(first), ChannelState::Stopped);
     EXPECT_EQ(system.state(second), ChannelState::Stopped);

@@ -51,7 +51,8 @@ inline std::string WriteLevelWav(const std::string& path, float level, double se
     const auto frames = static_cast<std::uint32_t>(seconds * rate);
     std::string b;
     auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     };
     auto u16 = [&](std::uint16_t v) {
         b.push_back(static_cast<char>(v & 0xFF));
@@ -86,10 +87,11 @@ inline std::string WriteLevelWav(const std::string& path, float level, double se
 }
 
 class PlayoutFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kRate = 44100;
 
-    explicit PlayoutFixture(const base::LocalTime& start = base::LocalTime{2026, 12, 12, 10, 0, 0, 0, 0},
+    explicit PlayoutFixture(const base::LocalTime& start = base::LocalTime{2026, 12, 12, 10, 0, 0,
+                                                                           0, 0},
                             const config::OutputSettings& output = config::OutputSettings{})
         : clock_(base::fromLocalTime(start)),
           context_(output, engine::AudioContextOptions{audio::Backend::Offline, 30, 0}, clock_),
@@ -103,7 +105,8 @@ protected:
         PlayoutOptions options;
         options.dataFolder = dir_.path() + "/";
         options.seed = 1234;
-        playout_ = std::make_unique<Playout>(context_, lists_, fadeTimer_, recorder_, recorder_, options);
+        playout_ =
+            std::make_unique<Playout>(context_, lists_, fadeTimer_, recorder_, recorder_, options);
         playout_->InitDevice();
         playout_->ID_A = "advert";
         playout_->ID_J = "jingle";
@@ -112,7 +115,8 @@ protected:
 
     void TearDown() override { playout_.reset(); }
 
-    std::string Track(const std::string& name, float level, double seconds, const std::string& comment = "") {
+    std::string Track(const std::string& name, float level, double seconds,
+                      const std::string& comment = "") {
         return WriteLevelWav(dir_.file(name), level, seconds, comment);
     }
     void Add(const std::string& path) {
@@ -122,14 +126,15 @@ protected:
 
     // Renders `ms` and keeps the output.
     void Run(double ms) {
-        driver_.RunFor(static_cast<std::uint64_t>(ms * kRate / 1000.0), [&](const float* s, std::size_t n) {
-            out_.insert(out_.end(), s, s + 2 * n);
-        });
+        driver_.RunFor(
+            static_cast<std::uint64_t>(ms * kRate / 1000.0),
+            [&](const float* s, std::size_t n) { out_.insert(out_.end(), s, s + 2 * n); });
     }
     float At(double ms) const { return out_[2 * static_cast<std::size_t>(ms * kRate / 1000.0)]; }
     // The first frame (in ms) from `fromMs` on where the level leaves `level` by more than `tol`.
     double FirstChange(double fromMs, float level, float tol = 0.003f) const {
-        for (std::size_t i = static_cast<std::size_t>(fromMs * kRate / 1000.0); i < out_.size() / 2; ++i) {
+        for (std::size_t i = static_cast<std::size_t>(fromMs * kRate / 1000.0); i < out_.size() / 2;
+             ++i) {
             if (std::fabs(out_[2 * i] - level) > tol) {
                 return static_cast<double>(i) * 1000.0 / kRate;
             }

@@ -16,7 +16,7 @@ std::string ReadAll(const std::string& path) {
 }
 
 class Safeguards : public PlayoutFixture {
-protected:
+  protected:
     void SetUp() override {
         PlayoutFixture::SetUp();
         for (int i = 0; i < 3; ++i) {
@@ -57,7 +57,8 @@ TEST_F(Safeguards, ASilenceActionThatStartsNothingIsRepeatedEveryTick) {
 
 TEST_F(Safeguards, TheEmergencyPlaylistIsLoadedAndPlayed) {
     const std::string emergency = Track("emergency.wav", 0.3f, 2.0);
-    noctiva::test::writeFile(dir_.file("emergency.m3u"), "#EXTM3U\r\n#EXTINF:2,Emergency\r\n" + emergency + "\r\n");
+    noctiva::test::writeFile(dir_.file("emergency.m3u"),
+                             "#EXTM3U\r\n#EXTINF:2,Emergency\r\n" + emergency + "\r\n");
     playout_->Quiet = QuietSettings{true, 1, 3, dir_.file("emergency.m3u")};
     Run(1100);
     ASSERT_EQ(Starts(), 1);
@@ -89,7 +90,7 @@ TEST_F(Safeguards, AReportThatCannotBeWrittenIsShownAndTheTrackStartsAllTheSame)
 }
 
 class Midnight : public PlayoutFixture {
-protected:
+  protected:
     Midnight() : PlayoutFixture(base::LocalTime{2026, 12, 31, 23, 59, 59, 0, 0}) {}
 };
 
@@ -105,7 +106,8 @@ TEST_F(Midnight, TheFirstEntryAfterMidnightGoesIntoTheNewDaysFile) {
 
 TEST(ScheduleTimer, DateOnAndOffAndTheWindows) {
     Schedule s;
-    s.Rows = {{"12.12.2026", "15:00:00", "/a.m3u"}, {"13.12.2026", "15:00:00", "/b.m3u"},
+    s.Rows = {{"12.12.2026", "15:00:00", "/a.m3u"},
+              {"13.12.2026", "15:00:00", "/b.m3u"},
               {"11.12.2026", "9:00:00", "/old.m3u"}};
     EXPECT_TRUE(s.RebuildDueTimes().empty());
     base::LocalTime now{2026, 12, 12, 14, 59, 59, 0, 0};
@@ -147,7 +149,8 @@ TEST(ScheduleTimer, ARowMissedWhileBusyFiresLateButAStaleOneIsPurged) {
 
 TEST(ScheduleTimer, UnreadableRowsAreNamedAndNeverFire) {
     Schedule s;
-    s.Rows = {{"31.02.2026", "15:00:00", "/x.m3u"}, {"12.12.2026", "25:00", "/y.m3u"},
+    s.Rows = {{"31.02.2026", "15:00:00", "/x.m3u"},
+              {"12.12.2026", "25:00", "/y.m3u"},
               {"2026-12-12", "15:00", "/z.m3u"}};
     EXPECT_EQ(s.RebuildDueTimes(), (std::vector<int>{0, 1}));
     EXPECT_TRUE(s.DueTimes()[2].has_value());
@@ -158,8 +161,8 @@ TEST(ScheduleTimer, UnreadableRowsAreNamedAndNeverFire) {
 TEST_F(Safeguards, AScheduledBlockIsInsertedAfterTheTrackOnAirAndRemovedOncePlayed) {
     const std::string s1 = Track("s1.wav", 0.3f, 0.5);
     const std::string s2 = Track("s2.wav", 0.3f, 0.5);
-    noctiva::test::writeFile(dir_.file("block.m3u"),
-                             "#EXTM3U\r\n#EXTINF:1,S1\r\n" + s1 + "\r\n#EXTINF:1,S2\r\n" + s2 + "\r\n");
+    noctiva::test::writeFile(dir_.file("block.m3u"), "#EXTM3U\r\n#EXTINF:1,S1\r\n" + s1 +
+                                                         "\r\n#EXTINF:1,S2\r\n" + s2 + "\r\n");
     playout_->TimeTable.ScheduleOn = true;
     playout_->TimeTable.UseDate = true;
     playout_->TimeTable.Rows = {{"12.12.2026", "10:00:01", dir_.file("block.m3u")}};
@@ -197,10 +200,11 @@ TEST_F(Safeguards, JinglesPlayOverTheAirAndCloseThemselves) {
     playout_->aPlay();
     Run(100);
     EXPECT_TRUE(playout_->HotKey(U'5') == false);  // digits are not consumed
-    playout_->PlayJingl(5);  // twice: two players overlap
+    playout_->PlayJingl(5);                        // twice: two players overlap
     EXPECT_EQ(playout_->Jingles().size(), 2u);
     Run(100);
-    EXPECT_NEAR(At(static_cast<double>(out_.size() / 2 - 100) * 1000.0 / kRate), 0.1f + 0.25f + 0.25f, 0.005f);
+    EXPECT_NEAR(At(static_cast<double>(out_.size() / 2 - 100) * 1000.0 / kRate),
+                0.1f + 0.25f + 0.25f, 0.005f);
     Run(400);
     EXPECT_TRUE(playout_->Jingles().empty());
     playout_->PlayJingl(4);  // an empty slot does nothing

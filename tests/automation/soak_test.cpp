@@ -32,7 +32,7 @@ config::OutputSettings SoakOutput() {
 }
 
 class Soak : public test::PlayoutFixture {
-protected:
+  protected:
     Soak() : PlayoutFixture(base::LocalTime{2026, 12, 12, 6, 0, 0, 0, 0}, SoakOutput()) {}
 };
 
@@ -71,12 +71,14 @@ TEST_F(Soak, ADayOfShuffledPlayoutNeverStallsOrFallsSilent) {
     driver_.RunFor(static_cast<std::uint64_t>((kHours - 1.0) * 3600.0) * kSoakRate, sink);
     const long atTheEnd = ResidentKb();
 
-    EXPECT_LT(longestQuiet, static_cast<std::uint64_t>(kSoakRate / 100)) << "silence longer than 10 ms";
+    EXPECT_LT(longestQuiet, static_cast<std::uint64_t>(kSoakRate / 100))
+        << "silence longer than 10 ms";
     // Never stalled: the starts follow each other within a track's length all day.
     const auto starts = recorder_.Of(PlayoutEvent::Kind::Start);
     ASSERT_GT(starts.size(), static_cast<std::size_t>(kHours * 3600 / 30));
     for (std::size_t i = 1; i < starts.size(); ++i) {
-        ASSERT_LE(starts[i].frame - starts[i - 1].frame, static_cast<std::uint64_t>(30 * kSoakRate)) << i;
+        ASSERT_LE(starts[i].frame - starts[i - 1].frame, static_cast<std::uint64_t>(30 * kSoakRate))
+            << i;
     }
     EXPECT_TRUE(recorder_.Of(PlayoutEvent::Kind::Skip).empty());
     EXPECT_TRUE(recorder_.messages.empty());

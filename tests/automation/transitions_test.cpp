@@ -11,7 +11,7 @@ using test::Points;
 // Track 1 is 1 s at level 0.1, track 2 is 1 s at level 0.2, track 3 at 0.4; the output is the sum
 // of what each deck plays, so every start, fade and cut shows in the level.
 class Transitions : public PlayoutFixture {
-protected:
+  protected:
     void SetUp() override {
         PlayoutFixture::SetUp();
         Add(Track("one.wav", 0.1f, 1.0));
@@ -25,7 +25,9 @@ protected:
         playout_->aPlay();
         return Ms(recorder_.Of(PlayoutEvent::Kind::Start).at(0).frame);
     }
-    double StartOf(int n) const { return Ms(recorder_.Of(PlayoutEvent::Kind::Start).at(static_cast<std::size_t>(n)).frame); }
+    double StartOf(int n) const {
+        return Ms(recorder_.Of(PlayoutEvent::Kind::Start).at(static_cast<std::size_t>(n)).frame);
+    }
 };
 
 TEST_F(Transitions, WithoutPointsTheNextTrackStartsOnTheSampleOfTheCut) {
@@ -42,7 +44,8 @@ TEST_F(Transitions, WithoutPointsTheNextTrackStartsOnTheSampleOfTheCut) {
     // No gap: between the first start and the last track's cut the level only dips for the
     // 2 ms fade that makes each cut click-free, never to silence for even a millisecond.
     int quiet = 0, longestQuiet = 0;
-    for (std::size_t i = static_cast<std::size_t>(t0 * 44.1) + 1; i < static_cast<std::size_t>((StartOf(2) + 940) * 44.1); ++i) {
+    for (std::size_t i = static_cast<std::size_t>(t0 * 44.1) + 1;
+         i < static_cast<std::size_t>((StartOf(2) + 940) * 44.1); ++i) {
         quiet = out_[2 * i] < 0.01f ? quiet + 1 : 0;
         longestQuiet = std::max(longestQuiet, quiet);
     }
@@ -96,7 +99,7 @@ TEST_F(Transitions, MixBeforeFadeStartsTheNextThenFadesTheOld) {
     EXPECT_EQ(fades[0].deck, 'B');
     EXPECT_NEAR(At(t0 + 600), 0.3f, 0.003f);
     EXPECT_NEAR(At(t0 + 850), 0.2f + 0.05f, 0.004f);  // half-way down the 300 ms fade
-    EXPECT_EQ(playout_->Debug().FadeObj, "B");  // the decks have swapped
+    EXPECT_EQ(playout_->Debug().FadeObj, "B");        // the decks have swapped
 }
 
 TEST_F(Transitions, FadeBeforeMixFadesFirstThenStartsTheNext) {
@@ -122,8 +125,10 @@ TEST_F(Transitions, EqualPointsFireInOneTickFadeFirst) {
     // The fade event comes before the start event.
     std::size_t fadeAt = 0, startAt = 0;
     for (std::size_t i = 0; i < recorder_.events.size(); ++i) {
-        if (recorder_.events[i].kind == PlayoutEvent::Kind::Fade && fadeAt == 0) fadeAt = i;
-        if (recorder_.events[i].kind == PlayoutEvent::Kind::Start && i > 0 && startAt == 0) startAt = i;
+        if (recorder_.events[i].kind == PlayoutEvent::Kind::Fade && fadeAt == 0)
+            fadeAt = i;
+        if (recorder_.events[i].kind == PlayoutEvent::Kind::Start && i > 0 && startAt == 0)
+            startAt = i;
     }
     EXPECT_LT(fadeAt, startAt);
 }

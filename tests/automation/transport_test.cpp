@@ -6,7 +6,7 @@ namespace {
 using test::PlayoutFixture;
 
 class Transport : public PlayoutFixture {
-protected:
+  protected:
     void SetUp() override {
         PlayoutFixture::SetUp();
         for (int i = 0; i < 4; ++i) {

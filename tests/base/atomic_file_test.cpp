@@ -28,7 +28,8 @@ TEST(AtomicFile, KeepsPermissionsAndIgnoresLeftoversOfACrash) {
     test::TempDir dir;
     const std::string path = dir.file("p.ini");
     ASSERT_TRUE(writeFileAtomically(path, "a").ok());
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     test::writeFile(path + ".tmp-" + std::to_string(::getpid()), "left from a crash");
     ASSERT_TRUE(writeFileAtomically(path, "b").ok());
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,

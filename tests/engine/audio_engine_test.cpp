@@ -102,14 +102,16 @@ TEST_F(DeckFixture, ADeletedFileStopsWithinATickAndReportsStop) {
 TEST_F(DeckFixture, ExtensionsAreComparedLowerCased) {
     // An upper-case WMA name goes the WMA way, an upper-case CDA name to the CD device.
     const std::string wma = noctiva::test::makeTone(
-        dir_.file("SONG.WMA"), noctiva::test::ToneSpec{440, 1.0, 0.5, 44100, 2, {"-c:a", "wmav2", "-f", "asf"}});
+        dir_.file("SONG.WMA"),
+        noctiva::test::ToneSpec{440, 1.0, 0.5, 44100, 2, {"-c:a", "wmav2", "-f", "asf"}});
     deck_->PlayFile(wma);
     EXPECT_EQ(deck_->LastError(), 0);
     EXPECT_EQ(deck_->GetState(), kStatePlay);
 
     // A one-track BIN/CUE image as the CD device.
     noctiva::test::writeFile(dir_.file("cd.bin"), std::string(75 * 2352, '\0'));
-    noctiva::test::writeFile(dir_.file("cd.cue"), "FILE \"cd.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    noctiva::test::writeFile(dir_.file("cd.cue"),
+                             "FILE \"cd.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
     config::OutputSettings settings;
     settings.CDDevice = dir_.file("cd.cue");
     context_->SetSettings(settings);
@@ -133,7 +135,8 @@ TEST_F(DeckFixture, ResolutionChoosesTheSampleFormat) {
         settings.Resolution = c.resolution;
         context_->SetSettings(settings);
         deck_->PlayFile(file);
-        EXPECT_EQ(context_->Audio().format(deck_->Channel())->bytesPerFrame(), c.bytesPerFrame) << c.resolution;
+        EXPECT_EQ(context_->Audio().format(deck_->Channel())->bytesPerFrame(), c.bytesPerFrame)
+            << c.resolution;
     }
 }
 

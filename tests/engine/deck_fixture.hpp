@@ -14,7 +14,7 @@ namespace noctiva::engine::test {
 
 // Two decks on the offline device with a virtual clock that advances with what is rendered.
 class DeckFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Start(config::OutputSettings{}); }
 
     void Start(const config::OutputSettings& settings) {

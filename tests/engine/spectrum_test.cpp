@@ -35,7 +35,8 @@ TEST(Spectrum, ALoudBinGivesAFullBarThatFallsAfterwards) {
     // First the background, then per band the peak line and the bar: band 0 at x = 1.
     ASSERT_GE(ops.size(), 3u);
     EXPECT_EQ(ops[0], (DrawOp{DrawOp::Kind::Fill, 0, 0, 187, 51, 0, 0}));
-    EXPECT_EQ(ops[1], (DrawOp{DrawOp::Kind::Line, 1, -1 + 51 - 35, 3, -1 + 51 - 35, Rgb(13, 170, 255), 0}));
+    EXPECT_EQ(ops[1],
+              (DrawOp{DrawOp::Kind::Line, 1, -1 + 51 - 35, 3, -1 + 51 - 35, Rgb(13, 170, 255), 0}));
     EXPECT_EQ(ops[2], (DrawOp{DrawOp::Kind::Fill, 1, -1 + 51 - 35, 3, -1 + 51, Rgb(255, 255, 12),
                               Rgb(255, 255, 12)}));
     EXPECT_EQ(ops.size(), 1u + 2u * 129u);
@@ -75,7 +76,8 @@ TEST(LevelMeter, ScalingAndTheDrawnStack) {
 
     const auto empty = DrawLevelBar(0, 13, 109);
     ASSERT_EQ(empty.size(), 1u);
-    EXPECT_EQ(empty[0], (DrawOp{DrawOp::Kind::FramedRect, 0, 0, 13, 109, Rgb(0, 0, 0), Rgb(255, 255, 255)}));
+    EXPECT_EQ(empty[0],
+              (DrawOp{DrawOp::Kind::FramedRect, 0, 0, 13, 109, Rgb(0, 0, 0), Rgb(255, 255, 255)}));
 
     const auto full = DrawLevelBar(100, 13, 109);
     ASSERT_GT(full.size(), 100u);

@@ -81,7 +81,8 @@ int runProgram(const std::vector<std::string>& argv, std::string* capture) {
 }
 
 std::string makeTone(const std::string& path, const ToneSpec& spec) {
-    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i"};
+    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v",    "error",
+                                     "-y",     "-f",       "lavfi", "-i"};
     // One expression per channel, so each channel carries the tone at full amplitude (ffmpeg's
     // own mono-to-stereo upmix would lower it by 3 dB).
     char one[160];
@@ -108,14 +109,18 @@ namespace {
 std::uint32_t le32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 }  // namespace
 
 bool readWav(const std::string& path, WavData& out) {
     std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+        std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
         return false;
     }
     int format = 0;

@@ -7,7 +7,7 @@ namespace noctiva::test {
 
 // A fresh folder under $NOCTIVA_TEST_TMP (or the system temp folder), removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -15,7 +15,7 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -29,7 +29,8 @@ struct ToneSpec {
     double amplitude = 0.5;  // of full scale
     int sampleRate = 44100;
     int channels = 2;
-    // ffmpeg arguments for the codec, e.g. {"-c:a", "libmp3lame", "-b:a", "128k"}; empty = 16-bit WAV.
+    // ffmpeg arguments for the codec, e.g. {"-c:a", "libmp3lame", "-b:a", "128k"}; empty = 16-bit
+    // WAV.
     std::vector<std::string> codec;
 };
 
