@@ -1,4 +1,6 @@
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "playout_fixture.hpp"
 
@@ -175,6 +177,76 @@ TEST_F(Transitions, StopDuringTheOverlapStopsTheNewDeckAndFadesTheCurrent) {
     EXPECT_TRUE(playout_->StopRequested());
     Run(600);
     EXPECT_NEAR(At(t0 + 1200), 0.0f, 1e-6f);
+}
+
+}  // namespace
+}  // namespace noctiva::automation
+
+namespace noctiva::automation {
+namespace {
+
+TEST_F(Transitions, TheLastEntryFadesOutThenTheAirStopsOrTheListStartsAgain) {
+    playout_->SetCrossfade(Points(0.0f, 0.3f));
+    lists_.master().setHighlighted(2);
+    Run(100);
+    playout_->aPlay();
+    Run(1500);
+    EXPECT_EQ(recorder_.Of(PlayoutEvent::Kind::Start).size(), 1u);
+    EXPECT_EQ(lists_.master().highlighted(), -1);
+    EXPECT_EQ(At(1400), 0.0f);
+
+    // With the repeat list the first entry starts right after the fade.
+    recorder_.events.clear();
+    playout_->SetRepeatList(true);
+    lists_.master().setHighlighted(2);
+    playout_->aPlay();
+    const double t0 = StartOf(0);
+    Run(1200);
+    const auto starts = recorder_.Of(PlayoutEvent::Kind::Start);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[1].index, 0);
+    EXPECT_NEAR(StartOf(1) - t0, 950.0, 1.0);
+}
+
+TEST(FadeThread, StopFadeNowNeverDeadlocksAgainstTheTimerThread) {
+    noctiva::test::TempDir dir;
+    base::RealClock clock;
+    engine::AudioContext context(config::OutputSettings{},
+                                 engine::AudioContextOptions{audio::Backend::Null, 30, 0}, clock);
+    test::Recorder recorder;
+    playlists::RowClipboard clipboard;
+    playlists::MediaTrackInfo info(dir.file("nocd"));
+    playlists::PlaylistSet lists(clipboard, info, recorder);
+    ThreadFadeTimer timer;
+    PlayoutOptions options;
+    options.dataFolder = dir.path() + "/";
+    Playout playout(context, lists, timer, recorder, recorder, options);
+    playout.InitDevice();
+    for (int i = 0; i < 3; ++i) {
+        lists.AddFile(test::WriteLevelWav(dir.file("t" + std::to_string(i) + ".wav"), 0.1f, 5.0));
+    }
+    // 100 steps of 1 ms: the timer thread steps as fast as it can while this thread hands over.
+    playout.SetCrossfade(Points(0.0f, 0.1f));
+    lists.master().setHighlighted(0);
+    for (int i = 0; i < 200; ++i) {
+        playout.aPlay();
+        std::this_thread::sleep_for(std::chrono::microseconds(300 + 37 * (i % 7)));
+        playout.tick();
+        if (i % 3 == 0) {
+            playout.aNextTrack();
+        }
+        if (i % 5 == 0) {
+            playout.aStop();
+            lists.master().setHighlighted(i % 3);
+        }
+    }
+    playout.aStop();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (playout.IsFading() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(playout.IsFading());
+    EXPECT_EQ(lists.master().highlighted(), -1);
 }
 
 }  // namespace
