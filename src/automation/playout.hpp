@@ -139,6 +139,8 @@ class Playout : public playlists::PlaylistSetObserver {
 
   private:
     void SwapDecks() { std::swap(currentDeck_, otherDeck_); }
+    // One start; true when the entry could not be opened and the next should be tried.
+    bool PlayTrackOnce(int step);
     void DetectFadeType();
     void EvaluateMixPoints();
     void EndOfTrack();
@@ -192,6 +194,7 @@ class Playout : public playlists::PlaylistSetObserver {
     // Frames at which the next start and the next fade land (0: now).
     std::uint64_t pendingStart_ = 0;
     std::uint64_t pendingFade_ = 0;
+    std::uint64_t pendingStop_ = 0;
 
     bool repeat_ = false;
     bool break_ = false;

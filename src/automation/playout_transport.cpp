@@ -1,5 +1,6 @@
 // Transport: choosing and starting Master's entries, the end of a track, Stop, Pause, seeking,
 // the volume and the hot keys.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -57,6 +58,23 @@ std::string Playout::NotesFileFor(const std::string& path) const {
 }
 
 void Playout::PlayTrack(int step) {
+    // An entry that cannot be opened is skipped for the next one. Once every entry has failed in
+    // a row (all missing, with the repeat list or shuffle on) nothing here can play: the air
+    // stops instead of trying for ever.
+    const int limit = std::max(1, Master().size());
+    for (int attempt = 1; PlayTrackOnce(step); ++attempt) {
+        if (Master().highlighted() == -1) {
+            return;
+        }
+        if (attempt >= limit) {
+            aStop();
+            return;
+        }
+        step = +1;
+    }
+}
+
+bool Playout::PlayTrackOnce(int step) {
     playlists::Playlist& master = Master();
     const std::uint64_t startFrame = pendingStart_;
     pendingStart_ = 0;
@@ -67,9 +85,11 @@ void Playout::PlayTrack(int step) {
     }
     if (idx == -1) {
         RemovePlayedScheduledEntries();
+        // The air stops where the last entry was cut.
+        pendingStop_ = startFrame;
         aStop();
         observer_.masterChanged();
-        return;
+        return false;
     }
 
     // The hand-over: the deck on air fades (or is cut) and the decks swap, except at a mix
@@ -98,7 +118,7 @@ void Playout::PlayTrack(int step) {
             // The playlist and every entry after it were empty or missing.
             aStop();
             observer_.masterChanged();
-            return;
+            return false;
         }
         observer_.masterChanged();
     }
@@ -140,12 +160,10 @@ void Playout::PlayTrack(int step) {
 
     if (currentDeck_->LastError() != 0) {
         Emit(PlayoutEvent::Kind::Skip, Now(), currentDeck_, file);
-        if (master.highlighted() != -1) {
-            aNextTrack();
-        }
-        return;
+        return true;
     }
     Emit(PlayoutEvent::Kind::Start, currentDeck_->StartFrame(), currentDeck_, file);
+    return false;
 }
 
 void Playout::EndOfTrack() {
@@ -170,6 +188,11 @@ void Playout::EndOfTrack() {
     }
     onAirText_.clear();
     observer_.onAirChanged(onAirText_);
+    if (Master().highlighted() == -1) {
+        // Nothing is on air any more (Stop was pressed while the track ran out): the list must
+        // not start again from its top.
+        return;
+    }
     if (break_) {
         if (brOneTrack) {
             break_ = false;
@@ -209,7 +232,9 @@ void Playout::aStop() {
     currentDeck_->Resume();
     otherDeck_->Resume();
     stopRequested_ = true;
-    Emit(PlayoutEvent::Kind::Stop, Now(), currentDeck_, currentDeck_->GetFileName());
+    Emit(PlayoutEvent::Kind::Stop, std::max(Now(), pendingStop_), currentDeck_,
+         currentDeck_->GetFileName());
+    pendingStop_ = 0;
     if (repeat_) {
         currentDeck_->Stop();
     } else {

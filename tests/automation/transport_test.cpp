@@ -127,6 +127,40 @@ TEST_F(Transport, UnplayableEntriesAreSkippedOneAfterAnother) {
     EXPECT_EQ(recorder_.reports.size(), 3u);
 }
 
+TEST_F(Transport, WhenEveryEntryFailsTheAirStopsInsteadOfLoopingForEver) {
+    lists_.master().clear();
+    Add(dir_.file("gone1.mp3"));
+    Add(dir_.file("gone2.mp3"));
+    playout_->SetRepeatList(true);
+    lists_.master().setHighlighted(0);
+    playout_->aPlay();
+    EXPECT_EQ(recorder_.Of(PlayoutEvent::Kind::Skip).size(), 2u);
+    EXPECT_EQ(lists_.master().highlighted(), -1);
+    EXPECT_EQ(recorder_.Of(PlayoutEvent::Kind::Stop).size(), 1u);
+}
+
+TEST_F(Transport, ATrackRunningOutDuringStopsFadeDoesNotStartTheListAgain) {
+    playout_->SetCrossfade(test::Points(0.0f, 1.0f));
+    lists_.master().setHighlighted(1);
+    playout_->aPlay();
+    Run(400);  // 200 ms before the end of the 0.6 s track
+    playout_->aStop();
+    Run(1500);
+    EXPECT_EQ(StartedIndices(), (std::vector<int>{1}));
+    EXPECT_EQ(lists_.master().highlighted(), -1);
+}
+
+TEST_F(Transport, TheStopAtTheEndOfTheListComesAfterTheLastCut) {
+    lists_.master().setHighlighted(3);
+    playout_->aPlay();
+    Run(800);
+    const auto ends = recorder_.Of(PlayoutEvent::Kind::End);
+    const auto stops = recorder_.Of(PlayoutEvent::Kind::Stop);
+    ASSERT_EQ(ends.size(), 1u);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].frame, ends[0].frame);
+}
+
 TEST_F(Transport, APlaylistEntryIsReplacedByItsEntriesWhenItComesOnAir) {
     const std::string a = Track("a.wav", 0.2f, 0.5);
     const std::string b = Track("b.wav", 0.3f, 0.5);
