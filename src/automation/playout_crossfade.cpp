@@ -67,7 +67,10 @@ void Playout::EvaluateMixPoints() {
             StartFadeOut();
             if (fadeMs < mixMs) {
                 mixFlag_ = idx == n - 1 && !shuffle_ && !repeatList_;
-                if (mixOn && idx <= n - 1) {
+                // The decks swap to the next entry that the mix point started. On the last
+                // entry nothing was started, and swapping to the idle deck would leave the
+                // transition flag up with nothing on air, so the air would never stop.
+                if (mixOn && idx <= n - 1 && otherDeck_->GetState() == engine::kStatePlay) {
                     SwapDecks();
                 }
                 DetectFadeType();

@@ -206,13 +206,11 @@ bool PlayoutSession::ScheduleCanStart() const {
 bool PlayoutSession::AirStoppedForGood() {
     // Evaluated every time so that the detector's last action is always taken into account.
     const bool silenceCanStart = SilenceDetectorCanStart();
-    // With both decks silent only an ended current deck with no mix pending moves the list on
-    // (at the next tick's end-of-track handling). The highlight alone does not: after the last
-    // entry's auto-fade it stays on that entry with the mix flag up, and nothing follows.
+    // An ended current deck with no mix pending still moves the list on at the next tick.
     const bool endPending =
         playout_->CurrentDeck().GetState() == engine::kStateEnd && !playout_->MixFlag();
-    return AirSilent() && !endPending && playout_->Jingles().empty() && !silenceCanStart &&
-           !ScheduleCanStart();
+    return lists_.master().highlighted() == -1 && AirSilent() && !endPending &&
+           playout_->Jingles().empty() && !silenceCanStart && !ScheduleCanStart();
 }
 
 bool PlayoutSession::MayRunForever() {

@@ -208,6 +208,18 @@ TEST_F(Transitions, TheLastEntryFadesOutThenTheAirStopsOrTheListStartsAgain) {
     EXPECT_NEAR(StartOf(1) - t0, 950.0, 1.0);
 }
 
+TEST_F(Transitions, TheLastEntryWithBothPointsFadesAndTheAirStops) {
+    playout_->SetCrossfade(Points(0.5f, 0.3f));
+    lists_.master().setHighlighted(2);
+    Run(100);
+    playout_->aPlay();
+    Run(1500);
+    EXPECT_EQ(recorder_.Of(PlayoutEvent::Kind::Start).size(), 1u);
+    EXPECT_EQ(recorder_.Of(PlayoutEvent::Kind::Fade).size(), 1u);
+    EXPECT_EQ(lists_.master().highlighted(), -1);
+    EXPECT_FALSE(playout_->MixFlag());
+}
+
 TEST(FadeThread, StopFadeNowNeverDeadlocksAgainstTheTimerThread) {
     noctiva::test::TempDir dir;
     base::RealClock clock;
