@@ -49,7 +49,6 @@ class FfmpegSource final : public Source {
 
     std::vector<std::byte> pending_;
     std::size_t pendingPos_ = 0;     // bytes of pending_ already delivered
-    std::int64_t pendingStart_ = 0;  // sample index of pending_[0]
     std::int64_t position_ = 0;      // next sample index to deliver
     bool demuxDone_ = false;
     bool finished_ = false;

@@ -4,7 +4,7 @@
 
 namespace noctiva::audio {
 
-StreamFeed::StreamFeed(Source& source, int deviceRate) : source_(source), deviceRate_(deviceRate) {
+StreamFeed::StreamFeed(Source& source, int deviceRate) : source_(source) {
     const StreamFormat f = source.format();
     AVChannelLayout inLayout;
     av_channel_layout_default(&inLayout, f.channels);

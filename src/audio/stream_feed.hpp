@@ -29,7 +29,6 @@ class StreamFeed {
   private:
     static constexpr int kChunkFrames = 2048;
     Source& source_;
-    int deviceRate_;
     ff::SwrPtr convert_;
     std::vector<std::byte> input_;
     std::vector<StereoFrame> output_;
