@@ -402,7 +402,8 @@ double AudioSystem::bytesToSeconds(ChannelId id, std::int64_t bytes) {
     if (!f) {
         return -1.0;
     }
-    return static_cast<double>(bytes / f->bytesPerFrame()) / f->sampleRate;
+    const std::int64_t wholeFrames = bytes / f->bytesPerFrame();
+    return static_cast<double>(wholeFrames) / f->sampleRate;
 }
 
 std::int64_t AudioSystem::secondsToBytes(ChannelId id, double seconds) {

@@ -141,7 +141,7 @@ class Channel {
     // User streams at another rate are resampled linearly.
     double userStep_ = 1.0, userPhase_ = 0;
     std::array<float, 2> userPrev_{}, userNext_{};
-    std::array<float, 4096 * 8> userBuffer_{};
+    std::array<float, std::size_t{4096} * 8> userBuffer_{};
 
     std::thread decoder_;
     std::mutex wakeMutex_;

@@ -1,5 +1,7 @@
 #include "base/cp1251.hpp"
 
+#include "base/utf8.hpp"
+
 #include <array>
 #include <cstdint>
 
@@ -20,67 +22,6 @@ constexpr std::array<char16_t, 128> kHighHalf = {
     0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// Decodes one UTF-8 sequence at pos; returns false on malformed input (overlong forms,
-// surrogates and values past U+10FFFF included).
-bool nextCodePoint(std::string_view s, std::size_t& pos, char32_t& cp) {
-    const auto b0 = static_cast<std::uint8_t>(s[pos]);
-    int extra = 0;
-    char32_t min = 0;
-    if (b0 < 0x80) {
-        cp = b0;
-        ++pos;
-        return true;
-    }
-    if ((b0 & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = b0 & 0x1F;
-        min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = b0 & 0x0F;
-        min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = b0 & 0x07;
-        min = 0x10000;
-    } else {
-        return false;
-    }
-    if (pos + static_cast<std::size_t>(extra) >= s.size()) {
-        return false;
-    }
-    for (int i = 1; i <= extra; ++i) {
-        const auto b = static_cast<std::uint8_t>(s[pos + static_cast<std::size_t>(i)]);
-        if ((b & 0xC0) != 0x80) {
-            return false;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return false;
-    }
-    pos += static_cast<std::size_t>(extra) + 1;
-    return true;
-}
 
 // Byte of every code point up to U+2122 (the highest in the code page); 0 where none.
 constexpr std::size_t kReverseSize = 0x2123;
@@ -123,9 +64,11 @@ std::optional<std::string> utf8ToCp1251(std::string_view utf8) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         char32_t cp = 0;
-        if (!nextCodePoint(utf8, pos, cp)) {
+        const std::size_t length = decodeUtf8(utf8, pos, cp);
+        if (length == 0) {
             return std::nullopt;
         }
+        pos += length;
         const int b = cp1251ByteOf(cp);
         if (b < 0) {
             return std::nullopt;
@@ -139,9 +82,11 @@ bool isValidUtf8(std::string_view bytes) {
     std::size_t pos = 0;
     char32_t cp = 0;
     while (pos < bytes.size()) {
-        if (!nextCodePoint(bytes, pos, cp)) {
+        const std::size_t length = decodeUtf8(bytes, pos, cp);
+        if (length == 0) {
             return false;
         }
+        pos += length;
     }
     return true;
 }

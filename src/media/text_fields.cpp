@@ -1,5 +1,7 @@
 #include "media/text_fields.hpp"
 
+#include "base/utf8.hpp"
+
 #include <cstdint>
 
 namespace noctiva::media {
@@ -16,72 +18,11 @@ std::string_view trimControls(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-namespace {
-
-// Length of the valid UTF-8 sequence at pos, 0 when it is malformed or cut.
-std::size_t sequenceLength(std::string_view s, std::size_t pos) {
-    const auto b0 = static_cast<std::uint8_t>(s[pos]);
-    std::size_t extra = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if (b0 < 0x80) {
-        return 1;
-    }
-    if ((b0 & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = b0 & 0x1F;
-        min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = b0 & 0x0F;
-        min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = b0 & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (pos + extra >= s.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i <= extra; ++i) {
-        const auto b = static_cast<std::uint8_t>(s[pos + i]);
-        if ((b & 0xC0) != 0x80) {
-            return 0;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return 0;
-    }
-    return extra + 1;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-}  // namespace
-
 std::string_view validUtf8Prefix(std::string_view bytes) {
     std::size_t pos = 0;
+    char32_t cp = 0;
     while (pos < bytes.size()) {
-        const std::size_t n = sequenceLength(bytes, pos);
+        const std::size_t n = base::decodeUtf8(bytes, pos, cp);
         if (n == 0) {
             break;
         }
@@ -108,7 +49,7 @@ std::string utf16leToUtf8(std::span<const std::uint8_t> bytes) {
         if (u >= 0xD800 && u <= 0xDFFF) {
             u = 0xFFFD;
         }
-        appendUtf8(out, u);
+        base::appendUtf8(out, u);
     }
     return out;
 }
