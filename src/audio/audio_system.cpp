@@ -206,20 +206,22 @@ int AudioSystem::outputLatencyFrames() const {
     return engine_->latencyFrames();
 }
 
-ChannelId AudioSystem::openFile(const std::string& path, StreamFlags flags) {
+template <typename Make>
+ChannelId AudioSystem::openSource(StreamFlags flags, Make&& make) {
     std::lock_guard guard(engine_->lock);
     if (!flags.decodeOnly && !engine_->initialised) {
         fail(ErrorCode::NotInitialised);
         return 0;
     }
     ErrorCode error = ErrorCode::Ok;
-    auto source = FfmpegSource::open(path, flags.format, error);
+    std::unique_ptr<Source> source = make(error);
     if (!source) {
         fail(error);
         return 0;
     }
     ChannelOptions options = engine_->channelOptions();
     if (flags.decodeOnly) {
+        // Read on the caller's thread at the stream's own rate; never mixed.
         options.threaded = false;
         options.deviceRate = source->format().sampleRate;
     }
@@ -229,27 +231,15 @@ ChannelId AudioSystem::openFile(const std::string& path, StreamFlags flags) {
     return id;
 }
 
+ChannelId AudioSystem::openFile(const std::string& path, StreamFlags flags) {
+    return openSource(flags, [&](ErrorCode& error) -> std::unique_ptr<Source> {
+        return FfmpegSource::open(path, flags.format, error);
+    });
+}
+
 ChannelId AudioSystem::openCdTrack(const std::string& device, int track, StreamFlags flags) {
-    std::lock_guard guard(engine_->lock);
-    if (!flags.decodeOnly && !engine_->initialised) {
-        fail(ErrorCode::NotInitialised);
-        return 0;
-    }
-    ErrorCode error = ErrorCode::Ok;
-    auto source = openCdSource(device, track, flags.format, error);
-    if (!source) {
-        fail(error);
-        return 0;
-    }
-    ChannelOptions options = engine_->channelOptions();
-    if (flags.decodeOnly) {
-        options.threaded = false;
-        options.deviceRate = source->format().sampleRate;
-    }
-    const ChannelId id = engine_->add(std::make_unique<Channel>(std::move(source), options),
-                                      flags.decodeOnly, error);
-    lastError_.store(error);
-    return id;
+    return openSource(
+        flags, [&](ErrorCode& error) { return openCdSource(device, track, flags.format, error); });
 }
 
 ChannelId AudioSystem::openUserStream(int rate, int channels, UserStreamProc proc) {

@@ -150,6 +150,9 @@ class AudioSystem {
     template <typename Fallback, typename Read>
     auto query(ChannelId id, Fallback onBadHandle, Read&& read)
         -> decltype(read(std::declval<ChannelEntry&>()));
+    // Opens a stream from the source `make` builds (make(error) returns null on failure).
+    template <typename Make>
+    ChannelId openSource(StreamFlags flags, Make&& make);
     // Runs `act` (which returns an error code) on a channel's entry under the control lock.
     template <typename Act>
     bool command(ChannelId id, Act&& act);
