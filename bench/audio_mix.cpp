@@ -16,31 +16,8 @@
 #include "audio/ffmpeg_source.hpp"
 #include "audio/mixer.hpp"
 
-// Counts heap allocations made while `g_counting` is set (the mixing passes). The replacement
-// pairs malloc with free, which GCC cannot see across the replaced operators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-extern char** environ;
+#include "allocation_counter.hpp"
+#include "bench_files.hpp"
 
 namespace {
 
@@ -59,16 +36,7 @@ const std::string& fixture(const std::string& name, const char* codec, double se
         "sine=f=" + std::to_string(freq) + ":r=44100:d=" + std::to_string(seconds);
     std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v",  "error", "-y",   "-f",  "lavfi",
                                      "-i",     source,     "-ac", "2",     "-c:a", codec, path};
-    std::vector<char*> args;
-    for (auto& a : argv) {
-        args.push_back(a.data());
-    }
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, args.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
+    noctiva::bench::RunProgram(argv);
     made.emplace_back(name, path);
     return made.back().second;
 }

@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "base/clock.hpp"
+#include "bench_files.hpp"
 #include "engine/audio_context.hpp"
 #include "engine/audio_engine.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -35,16 +34,7 @@ std::string fixture() {
                                      "lavfi",      "-i",       "sine=f=440:r=44100:d=30",
                                      "-ac",        "2",        "-c:a",
                                      "libmp3lame", path};
-    std::vector<char*> args;
-    for (auto& a : argv) {
-        args.push_back(a.data());
-    }
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, args.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
+    noctiva::bench::RunProgram(argv);
     return path;
 }
 

@@ -29,30 +29,9 @@ extern "C" {
 
 #include "audio/effect.hpp"
 
-// Counts heap allocations made while `g_counting` is set (after the timed loop, the chain is run
-// again with parameter changes between the blocks, as the audio thread would). The replacement
-// pairs malloc with free, which GCC cannot see across the replaced operators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+// Allocations are counted after the timed loop: the chain runs again with parameter changes
+// between the blocks, as the audio thread would.
+#include "allocation_counter.hpp"
 
 namespace {
 

@@ -15,10 +15,9 @@
 #include <vector>
 
 #include "audio/audio_system.hpp"
+#include "bench_files.hpp"
 #include "media/file_info.hpp"
 #include "media/probe_duration.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -26,25 +25,6 @@ namespace fs = std::filesystem;
 using namespace noctiva;
 
 constexpr int kFileCount = 1000;
-
-bool run(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (auto& a : argv) {
-        args.push_back(a.data());
-    }
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // 1,000 MP3 files of 30 s at 128 kbit/s (with the encoder's ID3v2 tag), each with its own ID3v1
 // tag, read once so they are in the page cache; removed at exit.
@@ -55,13 +35,13 @@ class Library {
                       .string();
         fs::create_directories(folder_);
         const std::string master = folder_ + "/master.mp3";
-        if (!run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                  "sine=f=440:r=44100:d=30", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k",
-                  master})) {
+        if (!noctiva::bench::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi",
+                                         "-i", "sine=f=440:r=44100:d=30", "-ac", "2", "-c:a",
+                                         "libmp3lame", "-b:a", "128k", master})) {
             std::fprintf(stderr, "ffmpeg failed\n");
             return;
         }
-        const std::string audio = readAll(master);
+        const std::string audio = noctiva::bench::ReadAll(master);
         for (int i = 0; i < kFileCount; ++i) {
             std::string tag = "TAG";
             std::string title = "Title " + std::to_string(i);
@@ -75,7 +55,7 @@ class Library {
             files_.push_back(path);
         }
         for (const auto& f : files_) {
-            benchmark::DoNotOptimize(readAll(f).size());
+            benchmark::DoNotOptimize(noctiva::bench::ReadAll(f).size());
         }
     }
     ~Library() {

@@ -17,12 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.hpp"
 #include "playlists/add_dir.hpp"
 #include "playlists/playlist.hpp"
 #include "playlists/playlist_set.hpp"
 #include "playlists/track_info.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -204,25 +203,6 @@ void BM_TenSnapshotsMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_TenSnapshotsMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-bool run(std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (auto& a : argv) {
-        args.push_back(a.data());
-    }
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // 2,000 MP3 files of 20 s at 128 kbit/s with ID3v1 tags, in 20 folders of 100, read once so they
 // sit in the page cache; removed at exit.
 class MusicFolder {
@@ -232,13 +212,13 @@ class MusicFolder {
                     .string();
         fs::create_directories(root_);
         const std::string master = root_ + "/master.mp3";
-        if (!run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                  "sine=f=440:r=44100:d=20", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k",
-                  master})) {
+        if (!noctiva::bench::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi",
+                                         "-i", "sine=f=440:r=44100:d=20", "-ac", "2", "-c:a",
+                                         "libmp3lame", "-b:a", "128k", master})) {
             std::fprintf(stderr, "ffmpeg failed\n");
             return;
         }
-        const std::string audio = readAll(master);
+        const std::string audio = noctiva::bench::ReadAll(master);
         fs::remove(master);
         folder_ = root_ + "/Music";
         for (int i = 0; i < kFolderFiles; ++i) {
@@ -253,7 +233,7 @@ class MusicFolder {
             tag.push_back(static_cast<char>(i % 148));
             const std::string path = sub + "/" + std::to_string(i) + ".mp3";
             std::ofstream(path, std::ios::binary) << audio << tag;
-            benchmark::DoNotOptimize(readAll(path).size());
+            benchmark::DoNotOptimize(noctiva::bench::ReadAll(path).size());
         }
         ok_ = true;
     }
