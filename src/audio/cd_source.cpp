@@ -64,8 +64,8 @@ class CdSource final : public Source {
             }
             const std::size_t n = std::min<std::size_t>(
                 frames - done, static_cast<std::size_t>(kFramesPerSector - sectorPos_));
-            convertFromInt16(samples_.data() + sectorPos_ * 2, n * 2, format_.format,
-                             out + done * bpf);
+            convertFromInt16(samples_.data() + static_cast<std::ptrdiff_t>(sectorPos_) * 2, n * 2,
+                             format_.format, out + done * bpf);
             sectorPos_ += static_cast<int>(n);
             done += n;
         }

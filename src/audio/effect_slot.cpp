@@ -16,35 +16,34 @@ void store(Words& words, const EffectRecord& record) {
     }
 }
 
+// A record of type R from its byte image (words 1..7).
+template <typename R>
+EffectRecord recordFrom(const std::array<std::uint32_t, 8>& raw) noexcept {
+    R r{};
+    std::memcpy(static_cast<void*>(&r), &raw[1], sizeof r);
+    return EffectRecord(r);
+}
+
 template <typename Words>
-EffectRecord load(const Words& words) {
+EffectRecord load(const Words& words) noexcept {
     std::array<std::uint32_t, 8> raw{};
     for (std::size_t i = 0; i < raw.size(); ++i) {
         raw[i] = words[i].load(std::memory_order_relaxed);
     }
-    EffectRecord record;
     switch (raw[0]) {
         case 0:
-            record = ParamEqRecord{};
-            break;
+            return recordFrom<ParamEqRecord>(raw);
         case 1:
-            record = CompressorRecord{};
-            break;
+            return recordFrom<CompressorRecord>(raw);
         case 2:
-            record = ReverbRecord{};
-            break;
+            return recordFrom<ReverbRecord>(raw);
         case 3:
-            record = FlangerRecord{};
-            break;
+            return recordFrom<FlangerRecord>(raw);
         case 4:
-            record = EchoRecord{};
-            break;
+            return recordFrom<EchoRecord>(raw);
         default:
-            record = GargleRecord{};
-            break;
+            return recordFrom<GargleRecord>(raw);
     }
-    std::visit([&](auto& r) { std::memcpy(static_cast<void*>(&r), &raw[1], sizeof r); }, record);
-    return record;
 }
 
 }  // namespace

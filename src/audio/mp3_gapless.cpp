@@ -8,7 +8,7 @@
 namespace noctiva::audio {
 namespace {
 
-constexpr std::size_t kScanBytes = 64 * 1024;
+constexpr std::size_t kScanBytes = std::size_t{64} * 1024;
 
 std::uint32_t be32(const unsigned char* p) {
     return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];

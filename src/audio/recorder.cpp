@@ -8,7 +8,7 @@ namespace noctiva::audio {
 
 namespace {
 
-constexpr std::size_t kRingSamples = 44100 * 2 * 4;  // four seconds of stereo
+constexpr std::size_t kRingSamples = std::size_t{44100} * 2 * 4;  // four seconds of stereo
 
 InputType guessType(const std::string& name) {
     const std::string lower = base::asciiLower(name);

@@ -26,8 +26,8 @@ StreamFeed::StreamFeed(Source& source, int deviceRate) : source_(source) {
     convert_ = std::move(owner);
     input_.resize(static_cast<std::size_t>(kChunkFrames) *
                   static_cast<std::size_t>(f.bytesPerFrame()));
-    output_.resize(
-        static_cast<std::size_t>(swr_get_out_samples(convert_.get(), kChunkFrames) + 256));
+    output_.resize(static_cast<std::size_t>(swr_get_out_samples(convert_.get(), kChunkFrames)) +
+                   256);
 }
 
 void StreamFeed::restart() {

@@ -61,7 +61,7 @@ std::optional<base::LocalTime> parseStart(const std::string& text) {
 std::string parsePoint(const std::string& option, const std::string& value,
                        std::vector<PointOverride>& points) {
     const std::size_t eq = value.find('=');
-    const std::string bad =
+    std::string bad =
         option + " takes CAT=SEC with CAT music, advert or jingle and SEC 0 to 10: '" + value + "'";
     if (eq == std::string::npos) {
         return bad;

@@ -41,7 +41,8 @@ bool Playlist::moveSelectedBlock(int target) {
         std::size_t k = 0;
         for (std::size_t i = 0; i < n; ++i) {
             if (slots_[i].selected) {
-                const auto at = static_cast<std::size_t>(target + offsets[k++]);
+                const auto at =
+                    static_cast<std::size_t>(target) + static_cast<std::size_t>(offsets[k++]);
                 arranged[at] = std::move(slots_[i]);
                 taken[at] = 1;
                 from[at] = static_cast<int>(i);
