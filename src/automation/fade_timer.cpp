@@ -36,6 +36,12 @@ void ThreadFadeTimer::Kill(std::uint32_t id) {
     }
 }
 
+void ThreadFadeTimer::Quiesce() {
+    std::unique_lock lock(mutex_);
+    activeId_ = 0;
+    idle_.wait(lock, [this] { return !inCallback_; });
+}
+
 void ThreadFadeTimer::Loop() {
     std::unique_lock lock(mutex_);
     while (!quit_) {
@@ -52,9 +58,12 @@ void ThreadFadeTimer::Loop() {
         }
         deadline_ += std::chrono::milliseconds(intervalMs_);
         Callback callback = callback_;
+        inCallback_ = true;
         lock.unlock();
         callback();
         lock.lock();
+        inCallback_ = false;
+        idle_.notify_all();
     }
 }
 

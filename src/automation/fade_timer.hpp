@@ -20,6 +20,9 @@ class FadeTimer {
     // returns the timer's id, never 0.
     virtual std::uint32_t Start(int intervalMs, int firstDelayMs, Callback callback) = 0;
     virtual void Kill(std::uint32_t id) = 0;
+    // Stops any timer and returns once no callback runs any more (for the owner of the callback
+    // before it goes away; never call it from a callback or while holding a lock it takes).
+    virtual void Quiesce() = 0;
 };
 
 // A thread that keeps absolute deadlines (steady clock), so steps do not drift.
@@ -29,19 +32,23 @@ class ThreadFadeTimer final : public FadeTimer {
     ~ThreadFadeTimer() override;
     std::uint32_t Start(int intervalMs, int firstDelayMs, Callback callback) override;
     void Kill(std::uint32_t id) override;
+    void Quiesce() override;
 
   private:
     void Loop();
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::thread thread_;
     bool quit_ = false;
+    bool inCallback_ = false;
+    std::condition_variable idle_;
     std::uint32_t nextId_ = 1;
     std::uint32_t activeId_ = 0;
     int intervalMs_ = 0;
     Callback callback_;
     std::chrono::steady_clock::time_point deadline_;
+    // Last: the thread starts once every member it reads is initialised.
+    std::thread thread_;
 };
 
 // Runs on a virtual clock: the offline driver asks for the next deadline and fires what is due.
@@ -49,6 +56,7 @@ class VirtualFadeTimer final : public FadeTimer {
   public:
     std::uint32_t Start(int intervalMs, int firstDelayMs, Callback callback) override;
     void Kill(std::uint32_t id) override;
+    void Quiesce() override { activeId_ = 0; }
     // The virtual time (ms) of the next step, or -1 when no timer runs.
     std::int64_t NextDeadline() const { return activeId_ != 0 ? deadlineMs_ : -1; }
     // Sets the virtual time and fires every step due by then, in order.

@@ -50,11 +50,10 @@ Playout::Playout(engine::AudioContext& context, playlists::PlaylistSet& lists, F
 }
 
 Playout::~Playout() {
-    {
-        std::lock_guard lock(fadeLock_);
-        fadeTimer_.Kill(timerId_.exchange(0));
-        isFading_ = false;
-    }
+    // No fade step may run on the timer's thread once this object is gone.
+    fadeTimer_.Quiesce();
+    timerId_ = 0;
+    isFading_ = false;
     jingles_.clear();
     lists_.setObserver(nullptr);
 }
