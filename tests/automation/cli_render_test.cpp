@@ -366,9 +366,11 @@ TEST_F(CliRender, PlayStopsWithItsFadeOnSigint) {
     if (std::getenv("NOCTIVA_SOUND_SERVER") == nullptr) {
         GTEST_SKIP() << "needs the sound server of scripts/with-sound-server.sh";
     }
-    // The first track ends within the stop's fade: its end must not move the list on.
+    // The signal comes long before the first track's own fade point (at 5 s), however late the
+    // sound server starts the stream, so the one fade is the stop's. (A track that runs out
+    // during the stop's fade is covered offline, where the timing is exact.)
     const std::string list =
-        Playlist("play.m3u", {Track("one.wav", 0.1f, 2.5), Track("two.wav", 0.2f, 5.0)});
+        Playlist("play.m3u", {Track("one.wav", 0.1f, 6.0), Track("two.wav", 0.2f, 5.0)});
     const std::vector<std::string> argv = {cliPath(), "play",    "--home", home_,
                                            "--fade",  "music=1", list};
     std::vector<char*> args;
