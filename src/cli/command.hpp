@@ -16,5 +16,4 @@ int runTag(const CommandArgs& args);
 int runRender(const CommandArgs& args);
 int runPlay(const CommandArgs& args);
 
-
 }  // namespace noctiva::cli

@@ -5,6 +5,7 @@
 
 #include "audio/audio_system.hpp"
 #include "cli/command.hpp"
+#include "cli/json_text.hpp"
 #include "media/file_info.hpp"
 #include "media/probe_duration.hpp"
 #include "media/text_fields.hpp"
@@ -41,68 +42,20 @@ FileRow describe(audio::AudioSystem& audio, const std::string& path, const std::
     return row;
 }
 
-// Any bytes as UTF-8 text: a byte that does not start a valid sequence (a file name in another
-// encoding) becomes U+FFFD.
-std::string asUtf8(std::string_view bytes) {
-    std::string out;
-    while (!bytes.empty()) {
-        const std::string_view valid = media::validUtf8Prefix(bytes);
-        out += valid;
-        bytes.remove_prefix(valid.size());
-        if (!bytes.empty()) {
-            out += "\xEF\xBF\xBD";
-            bytes.remove_prefix(1);
-        }
-    }
-    return out;
-}
-
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (char c : asUtf8(text)) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out.push_back(c);
-                }
-        }
-    }
-    return out + "\"";
-}
-
 void printJson(const std::vector<FileRow>& rows) {
     std::string out = "[";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const FileRow& r = rows[i];
         out += i == 0 ? "\n" : ",\n";
-        out += "  {\"path\": " + jsonString(r.path) +
-               ", \"display_name\": " + jsonString(r.displayName) +
+        out += "  {\"path\": " + JsonString(r.path) +
+               ", \"display_name\": " + JsonString(r.displayName) +
                ", \"duration_ms\": " + std::to_string(r.durationMs) +
-               ", \"time_text\": " + jsonString(r.timeText) +
+               ", \"time_text\": " + JsonString(r.timeText) +
                ", \"tag_found\": " + (r.tagFound ? "true" : "false") +
-               ", \"description\": " + jsonString(r.description) +
-               ", \"title\": " + jsonString(r.title) + ", \"artist\": " + jsonString(r.artist) +
-               ", \"album\": " + jsonString(r.album) + ", \"year\": " + jsonString(r.year) +
-               ", \"comment\": " + jsonString(r.comment) + ", \"genre\": " + jsonString(r.genre) +
+               ", \"description\": " + JsonString(r.description) +
+               ", \"title\": " + JsonString(r.title) + ", \"artist\": " + JsonString(r.artist) +
+               ", \"album\": " + JsonString(r.album) + ", \"year\": " + JsonString(r.year) +
+               ", \"comment\": " + JsonString(r.comment) + ", \"genre\": " + JsonString(r.genre) +
                "}";
     }
     out += rows.empty() ? "]\n" : "\n]\n";
@@ -123,9 +76,9 @@ void printTable(const std::vector<FileRow>& rows) {
                                                     "TITLE", "ARTIST", "ALBUM", "YEAR", "COMMENT",
                                                     "GENRE", "PATH"}};
     for (const auto& r : rows) {
-        cells.push_back({asUtf8(r.displayName), r.timeText, std::to_string(r.durationMs),
+        cells.push_back({ValidUtf8(r.displayName), r.timeText, std::to_string(r.durationMs),
                          r.tagFound ? "yes" : "no", r.description, r.title, r.artist, r.album,
-                         r.year, r.comment, r.genre, asUtf8(r.path)});
+                         r.year, r.comment, r.genre, ValidUtf8(r.path)});
     }
     std::vector<std::size_t> widths(cells[0].size(), 0);
     for (const auto& line : cells) {

@@ -5,6 +5,8 @@
 
 #include "base/user_messages.hpp"
 #include "cli/command.hpp"
+#include "cli/console_messages.hpp"
+#include "cli/json_text.hpp"
 #include "playlists/m3u_reader.hpp"
 
 namespace noctiva::cli {
@@ -12,34 +14,6 @@ namespace noctiva::cli {
 namespace {
 
 // The reader's messages go to standard error.
-class StderrMessages : public base::UserMessages {
-  public:
-    void showMessage(std::string_view text, std::string_view, base::MessageIcon) override {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-        ++shown;
-    }
-    bool askYesNo(std::string_view, std::string_view) override { return false; }
-    int shown = 0;
-};
-
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (b < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", b);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-    return out;
-}
 
 }  // namespace
 
@@ -61,10 +35,10 @@ int runM3u(const CommandArgs& args) {
         return 2;
     }
 
-    StderrMessages messages;
+    ConsoleMessages messages;
     std::vector<playlists::M3uRecord> buffer(playlists::kM3uMaxEntries);
     const std::size_t count = playlists::ReadM3u(path, buffer, messages);
-    if (messages.shown > 0) {
+    if (messages.Shown() > 0) {
         return 1;
     }
     const std::int64_t totalSeconds = playlists::ReadM3uDuration(path, messages);
@@ -75,9 +49,9 @@ int runM3u(const CommandArgs& args) {
         for (std::size_t i = 0; i < count; ++i) {
             const auto& r = buffer[i];
             out += i == 0 ? "\n" : ",\n";
-            out += "  {\"artist\": " + jsonString(playlists::fieldText(r.Artist)) +
-                   ", \"title\": " + jsonString(playlists::fieldText(r.Title)) +
-                   ", \"path\": " + jsonString(playlists::fieldText(r.Path)) +
+            out += "  {\"artist\": " + JsonString(playlists::fieldText(r.Artist)) +
+                   ", \"title\": " + JsonString(playlists::fieldText(r.Title)) +
+                   ", \"path\": " + JsonString(playlists::fieldText(r.Path)) +
                    ", \"duration_ms\": " + std::to_string(r.DurationMs) + "}";
         }
         out += count > 0 ? "\n], " : "], ";

@@ -24,7 +24,8 @@ constexpr Command kCommands[] = {
      "[--remove] FILE..."},
     {"render", noctiva::cli::runRender,
      "render [--home DIR] [--profile FILE.prf] [--rate HZ] [--mix CAT=SEC]... [--fade CAT=SEC]... "
-     "[--repeat-list] [--shuffle --seed N] [--start \"YYYY-MM-DD HH:MM:SS\"] [--max-seconds S] -o OUT.wav "
+     "[--repeat-list] [--shuffle --seed N] [--start \"YYYY-MM-DD HH:MM:SS\"] [--max-seconds S] -o "
+     "OUT.wav "
      "PLAYLIST.m3u"},
     {"play", noctiva::cli::runPlay,
      "play [--home DIR] [--profile FILE.prf] [--rate HZ] [--mix CAT=SEC]... [--fade CAT=SEC]... "

@@ -55,18 +55,6 @@ config::OutputSettings PlayoutOutputSettings(const PlayoutCommandOptions& option
     return settings;
 }
 
-void StderrMessages::showMessage(std::string_view text, std::string_view caption,
-                                 base::MessageIcon) {
-    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                 static_cast<int>(text.size()), text.data());
-}
-
-bool StderrMessages::askYesNo(std::string_view text, std::string_view caption) {
-    std::fprintf(stderr, "%.*s: %.*s (answered no)\n", static_cast<int>(caption.size()),
-                 caption.data(), static_cast<int>(text.size()), text.data());
-    return false;
-}
-
 PlayoutSession::PlayoutSession(const PlayoutCommandOptions& options,
                                const config::OutputSettings& output, const base::Clock& clock,
                                audio::Backend backend, automation::FadeTimer& fadeTimer)

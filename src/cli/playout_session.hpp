@@ -9,6 +9,7 @@
 #include "automation/playout.hpp"
 #include "base/clock.hpp"
 #include "base/user_messages.hpp"
+#include "cli/console_messages.hpp"
 #include "cli/playout_options.hpp"
 #include "engine/audio_context.hpp"
 #include "playlists/playlist_set.hpp"
@@ -21,14 +22,6 @@ namespace noctiva::cli {
 // unusable rate in the file falls back to 44100 with a note on standard error.
 config::OutputSettings PlayoutOutputSettings(const PlayoutCommandOptions& options,
                                              const char* command);
-
-// The core's messages on standard error, "caption: text"; questions are answered no.
-class StderrMessages final : public base::UserMessages {
-  public:
-    void showMessage(std::string_view text, std::string_view caption,
-                     base::MessageIcon icon) override;
-    bool askYesNo(std::string_view text, std::string_view caption) override;
-};
 
 // The playout core as render and play assemble it: the audio context on the given backend and
 // clock, the lists, the core with the profile and the command line's settings applied, and the
@@ -72,7 +65,7 @@ class PlayoutSession final : public automation::PlayoutObserver {
 
     PlayoutCommandOptions options_;
     std::string dataFolder_;
-    StderrMessages messages_;
+    ConsoleMessages messages_;
     engine::AudioContext context_;
     playlists::RowClipboard clipboard_;
     playlists::MediaTrackInfo info_;

@@ -10,6 +10,7 @@
 #include "base/text_paths.hpp"
 #include "base/user_messages.hpp"
 #include "cli/command.hpp"
+#include "cli/console_messages.hpp"
 #include "media/genre_names.hpp"
 #include "media/id3v1.hpp"
 #include "media/ogg_vorbis.hpp"
@@ -26,25 +27,6 @@ struct TagChanges {
     int genreIndex = media::kGenreKeep;
     bool remove = false;
     bool any() const { return title || artist || album || year || comment || genreGiven || remove; }
-};
-
-// Messages go to standard error; questions are answered no, since nobody is there to answer.
-class ConsoleMessages : public base::UserMessages {
-  public:
-    explicit ConsoleMessages(std::string path) : path_(std::move(path)) {}
-    void showMessage(std::string_view text, std::string_view caption, base::MessageIcon) override {
-        std::fprintf(stderr, "noctiva-cli tag: %s: %.*s (%.*s)\n", path_.c_str(),
-                     static_cast<int>(text.size()), text.data(), static_cast<int>(caption.size()),
-                     caption.data());
-    }
-    bool askYesNo(std::string_view text, std::string_view) override {
-        std::fprintf(stderr, "noctiva-cli tag: %s: %.*s - no: the file is left as it is\n",
-                     path_.c_str(), static_cast<int>(text.size()), text.data());
-        return false;
-    }
-
-  private:
-    std::string path_;
 };
 
 // Stores a given field as the editor does: an empty text becomes a single space, since a
@@ -68,7 +50,7 @@ bool writeId3v1(const std::string& path, const TagChanges& changes) {
     setRecordField(record.album, media::TagRecord::kTextWidth, changes.album, "album", path);
     setRecordField(record.year, media::TagRecord::kYearWidth, changes.year, "year", path);
     setRecordField(record.comment, media::TagRecord::kTextWidth, changes.comment, "comment", path);
-    ConsoleMessages messages(path);
+    ConsoleMessages messages("noctiva-cli tag: " + path + ": ");
     return media::WriteListTag(path, record, static_cast<std::uint8_t>(changes.genreIndex),
                                messages);
 }
@@ -87,7 +69,7 @@ bool writeOgg(const std::string& path, const TagChanges& changes) {
                      path.c_str());
         return false;
     }
-    ConsoleMessages messages(path);
+    ConsoleMessages messages("noctiva-cli tag: " + path + ": ");
     if (isReadOnly(path) && !messages.askYesNo("Установлен атрибут \"только чтение\". Снять его?",
                                                media::kTagEditorCaption)) {
         return false;

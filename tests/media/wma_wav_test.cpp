@@ -40,7 +40,7 @@ std::string object(const std::string& guid, const std::string& body) {
     return out + body;
 }
 
-struct AsfSpec {
+struct AsfLayout {
     std::uint32_t maxBitRate = 128000;
     std::uint16_t channels = 2;
     std::uint32_t sampleRate = 44100;
@@ -48,13 +48,13 @@ struct AsfSpec {
     std::string extraObjects;
 };
 
-std::string asf(const AsfSpec& spec) {
+std::string asf(const AsfLayout& layout) {
     std::string fileProps(76, '\0');
-    putLe(fileProps, spec.maxBitRate, 4);  // at offset 100 of the object
+    putLe(fileProps, layout.maxBitRate, 4);  // at offset 100 of the object
     std::string streamProps(56, '\0');
-    putLe(streamProps, spec.channels, 2);  // at offset 80 of the object
-    putLe(streamProps, spec.sampleRate, 4);
-    putLe(streamProps, spec.bytesPerSecond, 4);
+    putLe(streamProps, layout.channels, 2);  // at offset 80 of the object
+    putLe(streamProps, layout.sampleRate, 4);
+    putLe(streamProps, layout.bytesPerSecond, 4);
     putLe(streamProps, 0, 8);
     std::string content;
     const std::string title = utf16(u"Заголовок");
@@ -68,7 +68,7 @@ std::string asf(const AsfSpec& spec) {
     content += title + author + description;
     const std::string objects = object(kFilePropertiesGuid, fileProps) +
                                 object(kStreamPropertiesGuid, streamProps) +
-                                object(kContentGuid, content) + spec.extraObjects;
+                                object(kContentGuid, content) + layout.extraObjects;
     std::string out = kHeaderGuid;
     putLe(out, 30 + objects.size(), 8);
     putLe(out, 4, 4);
@@ -107,9 +107,9 @@ TEST(WmaFileTest, NonStringDescriptorIsSkippedAndLaterOnesRead) {
     body += descriptor(u"WM/Year", 0, utf16(u"2003"));
     const std::string extended = object(kExtendedGuid, body);
     // The header counts four objects: make it five.
-    AsfSpec spec;
-    spec.extraObjects = extended;
-    std::string bytes = asf(spec);
+    AsfLayout layout;
+    layout.extraObjects = extended;
+    std::string bytes = asf(layout);
     bytes[24] = 5;
 
     bool ok = false;
@@ -130,18 +130,18 @@ TEST(WmaFileTest, NonStringDescriptorIsSkippedAndLaterOnesRead) {
 }
 
 TEST(WmaFileTest, ValidityLimits) {
-    const auto valid = [](void (*change)(AsfSpec&)) {
-        AsfSpec spec;
-        change(spec);
-        return readWma(asf(spec)).valid();
+    const auto valid = [](void (*change)(AsfLayout&)) {
+        AsfLayout layout;
+        change(layout);
+        return readWma(asf(layout)).valid();
     };
-    EXPECT_TRUE(valid([](AsfSpec&) {}));
-    EXPECT_FALSE(valid([](AsfSpec& s) { s.maxBitRate = 320000; }));
-    EXPECT_FALSE(valid([](AsfSpec& s) { s.maxBitRate = 0; }));
-    EXPECT_FALSE(valid([](AsfSpec& s) { s.channels = 6; }));
-    EXPECT_FALSE(valid([](AsfSpec& s) { s.sampleRate = 7999; }));
-    EXPECT_TRUE(valid([](AsfSpec& s) { s.sampleRate = 96000; }));
-    EXPECT_FALSE(valid([](AsfSpec& s) { s.bytesPerSecond = 40000; }));
+    EXPECT_TRUE(valid([](AsfLayout&) {}));
+    EXPECT_FALSE(valid([](AsfLayout& s) { s.maxBitRate = 320000; }));
+    EXPECT_FALSE(valid([](AsfLayout& s) { s.maxBitRate = 0; }));
+    EXPECT_FALSE(valid([](AsfLayout& s) { s.channels = 6; }));
+    EXPECT_FALSE(valid([](AsfLayout& s) { s.sampleRate = 7999; }));
+    EXPECT_TRUE(valid([](AsfLayout& s) { s.sampleRate = 96000; }));
+    EXPECT_FALSE(valid([](AsfLayout& s) { s.bytesPerSecond = 40000; }));
     // Not ASF: read, not valid. Lying sizes and counts end the walk without reading outside.
     bool ok = false;
     EXPECT_FALSE(readWma(std::string(100, 'x'), &ok).valid());
