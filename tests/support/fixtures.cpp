@@ -80,25 +80,25 @@ int runProgram(const std::vector<std::string>& argv, std::string* capture) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string makeTone(const std::string& path, const ToneSpec& spec) {
+std::string makeTone(const std::string& path, const ToneSpec& tone) {
     std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v",    "error",
                                      "-y",     "-f",       "lavfi", "-i"};
     // One expression per channel, so each channel carries the tone at full amplitude (ffmpeg's
     // own mono-to-stereo upmix would lower it by 3 dB).
     char one[160];
-    if (spec.frequency > 0) {
-        std::snprintf(one, sizeof one, "%.6f*sin(2*PI*%.6f*t)", spec.amplitude, spec.frequency);
+    if (tone.frequency > 0) {
+        std::snprintf(one, sizeof one, "%.6f*sin(2*PI*%.6f*t)", tone.amplitude, tone.frequency);
     } else {
         std::snprintf(one, sizeof one, "0");
     }
     std::string expr = one;
-    for (int c = 1; c < spec.channels; ++c) {
+    for (int c = 1; c < tone.channels; ++c) {
         expr += std::string("|") + one;
     }
     char tail[96];
-    std::snprintf(tail, sizeof tail, ":s=%d:d=%.6f", spec.sampleRate, spec.seconds);
+    std::snprintf(tail, sizeof tail, ":s=%d:d=%.6f", tone.sampleRate, tone.seconds);
     argv.push_back("aevalsrc=" + expr + tail);
-    argv.insert(argv.end(), spec.codec.begin(), spec.codec.end());
+    argv.insert(argv.end(), tone.codec.begin(), tone.codec.end());
     argv.push_back(path);
     EXPECT_EQ(runProgram(argv), 0) << "ffmpeg could not make " << path;
     return path;

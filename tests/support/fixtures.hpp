@@ -36,7 +36,7 @@ struct ToneSpec {
 
 // Writes a sine tone file with ffmpeg (its format follows the extension and codec); fails the
 // current test when ffmpeg fails.
-std::string makeTone(const std::string& path, const ToneSpec& spec);
+std::string makeTone(const std::string& path, const ToneSpec& tone);
 
 // Reads a WAV file (16-bit PCM or 32-bit float) into interleaved floats.
 struct WavData {
