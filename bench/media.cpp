@@ -35,21 +35,13 @@ class Library {
                       .string();
         fs::create_directories(folder_);
         const std::string master = folder_ + "/master.mp3";
-        if (!noctiva::bench::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi",
-                                         "-i", "sine=f=440:r=44100:d=30", "-ac", "2", "-c:a",
-                                         "libmp3lame", "-b:a", "128k", master})) {
+        const std::string audio = noctiva::bench::EncodeSineMp3(master, 30);
+        if (audio.empty()) {
             std::fprintf(stderr, "ffmpeg failed\n");
             return;
         }
-        const std::string audio = noctiva::bench::ReadAll(master);
         for (int i = 0; i < kFileCount; ++i) {
-            std::string tag = "TAG";
-            std::string title = "Title " + std::to_string(i);
-            std::string artist = "Artist " + std::to_string(i % 37);
-            title.resize(30, '\0');
-            artist.resize(30, '\0');
-            tag += title + artist + std::string(30, '\0') + "2024" + std::string(30, '\0');
-            tag.push_back(static_cast<char>(i % 148));
+            const std::string tag = noctiva::bench::NumberedId3v1Tag(i);
             const std::string path = folder_ + "/track" + std::to_string(i) + ".mp3";
             std::ofstream(path, std::ios::binary) << audio << tag;
             files_.push_back(path);
