@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "base/atomic_file.hpp"
-#include "config/recording_messages.hpp"
 #include "support/fixtures.hpp"
+#include "support/recording_messages.hpp"
 
 namespace noctiva::config {
 namespace {
@@ -23,7 +23,7 @@ TEST(OutputSettings, DefaultsWhenMissing) {
 
 TEST(OutputSettings, WritingKeepsOtherKeysAndReadsBack) {
     test::TempDir dir;
-    testing::RecordingMessages messages;
+    test::RecordingMessages messages;
     const std::string path = systemIniPath(dir.path() + "/");
     test::writeFile(path, "[Options]\nCDDevice=/dev/sr1\nPriority=3\nlg=1\n[Custom]\nKeep=me\n");
     OutputSettings settings = ReadOutputSettings(path);
@@ -49,7 +49,7 @@ TEST(OutputSettings, WritingKeepsOtherKeysAndReadsBack) {
 
 TEST(OutputSettings, AnUnwritableFileShowsTheMessage) {
     test::TempDir dir;
-    testing::RecordingMessages messages;
+    test::RecordingMessages messages;
     const std::string path = dir.file("gone/system.ini");
     EXPECT_FALSE(WriteOutputSettings(path, OutputSettings{}, messages));
     ASSERT_EQ(messages.texts.size(), 1u);

@@ -7,8 +7,8 @@
 #include "base/data_folder.hpp"
 #include "config/byte_image.hpp"
 #include "config/ini_file.hpp"
-#include "config/recording_messages.hpp"
 #include "support/fixtures.hpp"
+#include "support/recording_messages.hpp"
 
 namespace noctiva::config {
 namespace {
@@ -23,7 +23,7 @@ class PresetsTest : public ::testing::Test {
     }
     test::TempDir dir;
     std::string folder;
-    testing::RecordingMessages messages;
+    test::RecordingMessages messages;
 };
 
 TEST_F(PresetsTest, SaveListSelectAndDeleteWithAnEmptyName) {

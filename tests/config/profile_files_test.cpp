@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "base/data_folder.hpp"
-#include "config/recording_messages.hpp"
 #include "support/fixtures.hpp"
+#include "support/recording_messages.hpp"
 
 namespace noctiva::config {
 namespace {
@@ -42,7 +42,7 @@ class ProfileFilesTest : public ::testing::Test {
 
     test::TempDir dir;
     std::string folder;
-    testing::RecordingMessages messages;
+    test::RecordingMessages messages;
     const std::vector<playlists::PlaylistEntry> playlist = {
         {"1", "", "Queen - Bohemian Rhapsody", "05:55", "/music/q.mp3", 0}};
 };

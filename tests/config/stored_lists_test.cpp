@@ -3,9 +3,9 @@
 #include "base/atomic_file.hpp"
 #include "config/history.hpp"
 #include "config/jingle_list_file.hpp"
-#include "config/recording_messages.hpp"
 #include "config/schedule_file.hpp"
 #include "support/fixtures.hpp"
+#include "support/recording_messages.hpp"
 
 namespace noctiva::config {
 namespace {
@@ -29,7 +29,7 @@ TEST(ScheduleFile, RowsOfThreeLinesAndAnIncompleteLastGroup) {
 
 TEST(ScheduleFile, RoundTripAndFailureStep) {
     test::TempDir dir;
-    testing::RecordingMessages messages;
+    test::RecordingMessages messages;
     const std::vector<ScheduleEntry> rows = {{"12.12.2026", "15:00:00", "/списки/утро.m3u"},
                                              {"13.12.2026", "7:05:00", ""}};
     ASSERT_TRUE(SaveSchedule(dir.file("a.sdl"), rows, messages));
@@ -64,7 +64,7 @@ TEST(JingleListFile, ExactlyNineLinesOrNothing) {
 
 TEST(JingleListFile, AllEmptySlotsWriteNineEmptyLines) {
     test::TempDir dir;
-    testing::RecordingMessages messages;
+    test::RecordingMessages messages;
     ASSERT_TRUE(SaveJingleList(dir.file("a.lst"), JingleList{}, messages));
     EXPECT_EQ(readAll(dir.file("a.lst")), "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
     EXPECT_EQ(LoadJingleList(dir.file("a.lst")), JingleList{});
@@ -73,7 +73,7 @@ TEST(JingleListFile, AllEmptySlotsWriteNineEmptyLines) {
 
 TEST(History, AddToHistoryRules) {
     test::TempDir dir;
-    testing::RecordingMessages messages;
+    test::RecordingMessages messages;
     const std::string file = dir.file("Default.hst");
     History history;
     for (int i = 1; i <= 9; ++i) {
@@ -97,7 +97,7 @@ TEST(History, AddToHistoryRules) {
 
 TEST(History, LoadTakesNineLinesAndAMissingFileChangesNothing) {
     test::TempDir dir;
-    testing::RecordingMessages messages;
+    test::RecordingMessages messages;
     std::string text;
     for (int i = 0; i < 12; ++i) {
         text += "/l/" + std::to_string(i) + ".m3u\n";

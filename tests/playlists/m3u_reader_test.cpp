@@ -5,26 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "playlist_test_support.hpp"
 #include "support/fixtures.hpp"
 
 namespace noctiva::playlists {
 namespace {
 
-struct ShownMessage {
-    std::string text;
-    std::string caption;
-    base::MessageIcon icon;
-};
-
-class RecordingMessages : public base::UserMessages {
-  public:
-    void showMessage(std::string_view text, std::string_view caption,
-                     base::MessageIcon icon) override {
-        shown.push_back({std::string(text), std::string(caption), icon});
-    }
-    bool askYesNo(std::string_view, std::string_view) override { return false; }
-    std::vector<ShownMessage> shown;
-};
+using testing::RecordingMessages;
 
 struct Expected {
     std::string artist;

@@ -1,4 +1,5 @@
 #include "playlists/m3u_writer.hpp"
+#include "support/recording_messages.hpp"
 
 #include <sys/resource.h>
 
@@ -16,16 +17,7 @@
 namespace noctiva::playlists {
 namespace {
 
-class RecordingMessages : public base::UserMessages {
-  public:
-    void showMessage(std::string_view text, std::string_view caption, base::MessageIcon) override {
-        texts.emplace_back(text);
-        captions.emplace_back(caption);
-    }
-    bool askYesNo(std::string_view, std::string_view) override { return false; }
-    std::vector<std::string> texts;
-    std::vector<std::string> captions;
-};
+using test::RecordingMessages;
 
 PlaylistEntry entry(std::string name, std::string time, std::string file) {
     PlaylistEntry e;

@@ -6,7 +6,7 @@
 
 #include "base/user_messages.hpp"
 
-namespace noctiva::config::testing {
+namespace noctiva::test {
 
 // Keeps every message the code under test would show.
 class RecordingMessages : public base::UserMessages {
@@ -20,4 +20,4 @@ class RecordingMessages : public base::UserMessages {
     std::vector<std::string> captions;
 };
 
-}  // namespace noctiva::config::testing
+}  // namespace noctiva::test
