@@ -43,10 +43,13 @@ class Descriptor {
     int fd_;
 };
 
-bool readFully(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
+// Runs pread or pwrite until the whole range is done (a short transfer is resumed, an
+// interrupted one retried); false on an error or an unexpected end.
+template <typename Buffer, typename Transfer>
+bool transferFully(int fd, Buffer data, std::size_t size, off_t offset, Transfer transfer) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(fd, data + done, size - done, offset + static_cast<off_t>(done));
+        const ssize_t n = transfer(fd, data + done, size - done, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -61,22 +64,12 @@ bool readFully(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
     return true;
 }
 
+bool readFully(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
+    return transferFully(fd, data, size, offset, ::pread);
+}
+
 bool writeFully(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return transferFully(fd, data, size, offset, ::pwrite);
 }
 
 // The record's field at `offset` replaces the block's unless it starts with a zero byte.
