@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "audio/cd_source.hpp"
 #include "audio/effect.hpp"
@@ -357,6 +358,12 @@ std::int64_t AudioSystem::length(ChannelId id) {
     return entry->channel->lengthFrames() * entry->channel->format().bytesPerFrame();
 }
 
+bool AudioSystem::lengthIsExact(ChannelId id) {
+    return query(id, false, [&](ChannelEntry& entry) {
+        return !entry.channel->isUser() && entry.channel->lengthIsExact();
+    });
+}
+
 std::int64_t AudioSystem::position(ChannelId id) {
     std::lock_guard guard(engine_->lock);
     ChannelEntry* entry = engine_->find(id);
@@ -606,7 +613,9 @@ bool AudioSystem::render(float* out, std::size_t frames) {
         for (auto& entry : engine_->channels) {
             if (entry.channel && !entry.decodeOnly &&
                 entry.channel->state() == ChannelState::Playing) {
-                entry.channel->fillFor(n);
+                // Decode ahead as far as the buffer reaches, as the decoder threads do when
+                // playing live: a length found by decoding is then known as early in both modes.
+                entry.channel->fillFor(std::numeric_limits<std::size_t>::max());
             }
         }
         engine_->mixer.mix(out + done * 2, n);

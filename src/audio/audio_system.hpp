@@ -89,6 +89,9 @@ class AudioSystem {
     // what is heard (the output latency taken off). The length is an estimate until the decoder
     // reaches the end; from then on it is exact.
     std::int64_t length(ChannelId channel);
+    // Whether length() is where the stream ends: known from the file before decoding (a counted
+    // MP3, an Ogg Vorbis file or a CD track), or found by decoding to the end. False on error.
+    bool lengthIsExact(ChannelId channel);
     std::int64_t position(ChannelId channel);
     bool setPosition(ChannelId channel, std::int64_t bytes);
     double bytesToSeconds(ChannelId channel, std::int64_t bytes);

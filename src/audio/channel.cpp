@@ -16,7 +16,7 @@ Channel::Channel(std::unique_ptr<Source> source, const ChannelOptions& options)
       options_(options),
       ring_(std::max(options.aheadFrames, kMinAheadFrames)) {
     feed_ = std::make_unique<StreamFeed>(*source_, options.deviceRate);
-    length_.store(source_->lengthFrames());
+    publishLength();
     if (options_.threaded) {
         decoder_ = std::thread([this] { decoderLoop(); });
     }
@@ -39,6 +39,11 @@ Channel::~Channel() {
     if (decoder_.joinable()) {
         decoder_.join();
     }
+}
+
+void Channel::publishLength() {
+    length_.store(source_->lengthFrames(), std::memory_order_release);
+    lengthExact_.store(source_->lengthIsExact(), std::memory_order_release);
 }
 
 void Channel::play(std::uint64_t atFrame) {
@@ -133,13 +138,13 @@ bool Channel::seek(std::int64_t frame) {
     seekTarget_.store(frame);
     feedFinished_.store(false);
     ended_.store(false);
-    length_.store(source_->lengthFrames());
+    publishLength();
     return ok;
 }
 
 std::size_t Channel::readDirect(std::byte* out, std::size_t frames) {
     const std::size_t got = source_->read(out, frames);
-    length_.store(source_->lengthFrames(), std::memory_order_release);
+    publishLength();
     return got;
 }
 
@@ -156,7 +161,7 @@ void Channel::fillFor(std::size_t frames) {
             break;
         }
     }
-    length_.store(source_->lengthFrames(), std::memory_order_release);
+    publishLength();
     if (feed_->finished()) {
         feedFinished_.store(true, std::memory_order_release);
     }
@@ -171,14 +176,14 @@ void Channel::decoderLoop() {
             feed_->restart();
             feedFinished_.store(false, std::memory_order_release);
             positionBase_.store(target, std::memory_order_release);
-            length_.store(source_->lengthFrames(), std::memory_order_release);
+            publishLength();
             seekDone_.store(request, std::memory_order_release);
         }
         bool worked = false;
         if (seekDone_.load(std::memory_order_relaxed) ==
             seekFlushed_.load(std::memory_order_acquire)) {
             worked = feed_->fillOnce(ring_);
-            length_.store(source_->lengthFrames(), std::memory_order_release);
+            publishLength();
             if (feed_->finished()) {
                 feedFinished_.store(true, std::memory_order_release);
             }

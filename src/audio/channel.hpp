@@ -60,6 +60,8 @@ class Channel {
     std::optional<std::uint64_t> startFrame() const;
     std::optional<std::uint64_t> endFrame() const;
     std::int64_t lengthFrames() const { return length_.load(std::memory_order_acquire); }
+    // Whether lengthFrames() is where the stream ends, not an estimate that decoding may pass.
+    bool lengthIsExact() const { return lengthExact_.load(std::memory_order_acquire); }
     // Decode-only use: reads the source directly on the caller's thread.
     std::size_t readDirect(std::byte* out, std::size_t frames);
     // Source frames heard so far, given the device's clock and output latency.
@@ -91,6 +93,8 @@ class Channel {
   private:
     enum : int { kStopped = 0, kPlaying = 1, kPaused = 2 };
     void decoderLoop();
+    // Takes the source's length (and whether it is exact) for the control side to read.
+    void publishLength();
     std::size_t pull(StereoFrame* out, std::size_t frames) noexcept;
     void applyGains(StereoFrame* frames, std::size_t count) noexcept;
     void takeEventsBefore(std::uint64_t frame) noexcept;
@@ -112,6 +116,7 @@ class Channel {
     std::atomic<bool> ended_{false};
     std::atomic<std::uint64_t> endFrame_{0};
     std::atomic<std::int64_t> length_{0};
+    std::atomic<bool> lengthExact_{false};
     std::atomic<bool> feedFinished_{false};
     std::atomic<const EffectChain*> chain_{nullptr};
 

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "audio/mp3_gapless.hpp"
+#include "audio/mp3_length.hpp"
+#include "audio/ogg_length.hpp"
 #include "base/text_paths.hpp"
 
 namespace noctiva::audio {
@@ -127,9 +128,19 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(const std::string& path, Sample
         return nullptr;
     }
 
+    // Where the container's own duration is only a guess (an MP3 without a frame count is sized
+    // by its first frame's bit rate, a chained Ogg by its last chain) or rests on a header that
+    // can be corrupt, the frame or page headers give the length that decoding will reach.
     if (stream->codecpar->codec_id == AV_CODEC_ID_MP3) {
-        if (auto exact = mp3GaplessLength(path)) {
-            s->length_ = *exact;
+        if (auto counted = mp3DecodedLength(path)) {
+            s->length_ = *counted;
+            s->exact_ = true;
+        }
+    } else if (stream->codecpar->codec_id == AV_CODEC_ID_VORBIS &&
+               std::strcmp(raw->iformat->name, "ogg") == 0) {
+        if (auto counted = oggVorbisLength(path)) {
+            s->length_ = counted->frames;
+            s->exact_ = counted->exact;
         }
     }
     if (s->length_ == 0 && stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {

@@ -53,9 +53,13 @@ void Playout::EvaluateMixPoints() {
     // A point that falls before the next tick is taken now and placed on its exact frame.
     const double lookahead = options_.lookaheadMs;
 
+    // A track that turned out longer than its header said has no known end until decoding
+    // finds it: its points wait for that and are then placed from the real end.
+    const bool endKnown = d->LengthKnown();
+
     // Block A: the auto-fade point.
     if (d->GetState() == engine::kStatePlay && !stopRequested_ && !isFading_ && !repeat_ &&
-        !break_ && fadeOn) {
+        !break_ && fadeOn && endKnown) {
         const double remaining = d->GetLength() - d->GetPosition();
         if (remaining - lookahead <= fadeMs) {
             mixFlag_ = true;
@@ -83,7 +87,7 @@ void Playout::EvaluateMixPoints() {
         !stopRequested_ && !repeat_ && !break_) {
         if (idx < n - 1 && mixOn) {
             const double remaining = d->GetLength() - d->GetPosition();
-            if (remaining - lookahead > mixMs) {
+            if (!endKnown || remaining - lookahead > mixMs) {
                 return;
             }
             mixFlag_ = true;

@@ -99,6 +99,7 @@ void TAudioEngine::PlayFileAt(const std::string& name, std::uint64_t startFrame)
         audio_.playAt(channel_, startFrame);
     }
     lengthBytes_ = isLineIn_ ? 0 : audio_.length(channel_);
+    openedLengthBytes_ = lengthBytes_;
     const bool ok = audio_.setAttributes(channel_, audio::kKeepFrequency, 100, pan_);
     state_ = kStatePlay;
     lastError_ = ok ? 0 : static_cast<std::int32_t>(audio_.lastError());
@@ -175,6 +176,14 @@ std::int32_t TAudioEngine::GetLength() {
     const double seconds = audio_.bytesToSeconds(channel_, lengthBytes_);
     const auto ms = static_cast<std::int32_t>(std::trunc(seconds * 1000.0));
     return ms < 0 ? 0 : ms;
+}
+
+bool TAudioEngine::LengthKnown() {
+    std::lock_guard guard(lock_);
+    if (isLineIn_ || channel_ == 0) {
+        return true;
+    }
+    return audio_.lengthIsExact(channel_) || audio_.length(channel_) <= openedLengthBytes_;
 }
 
 std::string TAudioEngine::GetFileName() {
@@ -298,7 +307,11 @@ void TAudioEngine::CheckEnd(int lookaheadMs) {
             state_ = kStateEnd;
             return;
         }
-        if (GetPosition() >= GetLength() - kEndMarginMs - lookaheadMs) {
+        // A length that is still an estimate is no end: a stream whose header under-states it
+        // plays on, and its end is taken once decoding (which runs ahead of what is heard) has
+        // found it, or when the stream runs dry.
+        if (audio_.lengthIsExact(channel_) &&
+            GetPosition() >= GetLength() - kEndMarginMs - lookaheadMs) {
             if (const auto at = FrameAtRemaining(kEndMarginMs)) {
                 endFrame_ = *at;
                 ForgetEffects();

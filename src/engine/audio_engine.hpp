@@ -44,6 +44,10 @@ class TAudioEngine {
     void Stop();
     std::int32_t GetPosition();
     std::int32_t GetLength();
+    // False while the length is an estimate that decoding has already run past: the track is
+    // longer than its header said and its end is not known yet, so no point measured back from
+    // it can be placed. True for the line input and without a stream.
+    bool LengthKnown();
     std::string GetFileName();
     std::int32_t GetPan();
     std::string GetFilter() const;
@@ -171,6 +175,7 @@ class TAudioEngine {
     audio::ChannelId channel_ = 0;
     std::int32_t sampleRate_ = 44100;
     std::int64_t lengthBytes_ = 0;
+    std::int64_t openedLengthBytes_ = 0;  // the length when the stream was opened
     bool endTimerEnabled_ = true;
     bool isLineIn_ = false;
     std::int32_t device_ = 1;
