@@ -46,6 +46,7 @@ constexpr std::size_t kBlockSlack = 4096;
 
 void TMPEGaudio::reset() {
     fileLength_ = 0;
+    streamBytes_ = 0;
     frame_ = Frame{};
     vbr_ = Vbr{};
 }
@@ -158,6 +159,8 @@ bool TMPEGaudio::read(ByteSource& source) {
         return false;
     }
     fileLength_ = source.size();
+    const std::uint64_t around = *v2 + (*v1 ? 128 : 0);
+    streamBytes_ = fileLength_ > around ? fileLength_ - around : 0;
     std::vector<std::uint8_t> block(kBlockSize + kBlockSlack);
     std::size_t count = source.readAt(*v2, std::span(block.data(), kBlockSize));
     bool found = search(block.data(), count);
@@ -189,6 +192,18 @@ const char* TMPEGaudio::channelModeName() const {
     return kModeNames[frame_.modeId <= 4 ? frame_.modeId : 4];
 }
 
+bool TMPEGaudio::vbrFitsTheFile(double kbps) const {
+    // The bytes it counts are the stream's, give or take what a tagger put around them, and the
+    // average rate lies within the rates a frame of this stream can have.
+    const auto stream = static_cast<double>(streamBytes_);
+    const auto bytes = static_cast<double>(vbr_.bytes);
+    const auto lowest = static_cast<double>(kBitRates[frame_.versionId & 3][frame_.layerId & 3][1]);
+    const auto highest =
+        static_cast<double>(kBitRates[frame_.versionId & 3][frame_.layerId & 3][14]);
+    return bytes * 2.0 >= stream && bytes <= stream * 2.0 + 4096 && kbps >= lowest * 0.5 &&
+           kbps <= highest * 1.1;
+}
+
 std::uint16_t TMPEGaudio::bitRate() const {
     if (!vbr_.found || vbr_.frames <= 0) {
         return tableBitRate();
@@ -196,10 +211,11 @@ std::uint16_t TMPEGaudio::bitRate() const {
     const double rate = sampleRate();
     double value = std::nearbyint((static_cast<double>(vbr_.bytes) / vbr_.frames - paddingSize()) *
                                   rate / coefficient() / 1000.0);
-    if (!std::isfinite(value)) {
-        value = 0;
+    // A frame or byte count that a damaged or stale header got wrong says nothing of the stream:
+    // the first frame's rate is shown instead.
+    if (!std::isfinite(value) || !vbrFitsTheFile(value)) {
+        return tableBitRate();
     }
-    value = std::fmax(-1e15, std::fmin(1e15, value));
     return static_cast<std::uint16_t>(static_cast<std::int64_t>(value));
 }
 

@@ -65,8 +65,11 @@ class TMPEGaudio {
     std::uint16_t frameLength() const;
     unsigned sideOffset() const;
     void readVbr(const std::uint8_t* at);
+    // Whether the Xing/VBRI counts, giving `kbps`, agree with the file's size and the stream.
+    bool vbrFitsTheFile(double kbps) const;
 
     std::uint64_t fileLength_ = 0;
+    std::uint64_t streamBytes_ = 0;  // the file without its ID3 tags
     Frame frame_;
     Vbr vbr_;
 };

@@ -1,7 +1,10 @@
 #include "media/ogg_vorbis.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "base/text_paths.hpp"
 #include "media/channel_names.hpp"
@@ -19,6 +22,9 @@ constexpr std::size_t kMaxCommentBytes = 250;
 constexpr int kLastPageWindows = 50;
 constexpr std::size_t kWindowSize = 251;
 constexpr std::size_t kWindowStep = 241;
+// Pages before the last one over which the stream's bit rate is measured when the last page's
+// granule position cannot be trusted.
+constexpr int kRatePages = 4;
 
 bool isOggS(const std::uint8_t* p) {
     return std::memcmp(p, "OggS", 4) == 0;
@@ -94,7 +100,8 @@ void readComments(ByteSource& source, std::uint64_t pos, OggLayout& layout) {
     layout.tagEndPosition = pos;
 }
 
-std::int64_t lastGranule(ByteSource& source) {
+// Where the last page starts; none when no page is found in the windows from the end.
+std::optional<std::uint64_t> lastPageOffset(ByteSource& source) {
     const std::uint64_t size = source.size();
     for (int i = 1; i <= kLastPageWindows; ++i) {
         const std::uint64_t back = kWindowStep * static_cast<std::uint64_t>(i) + 10;
@@ -108,12 +115,93 @@ std::int64_t lastGranule(ByteSource& source) {
         }
         for (int k = static_cast<int>(kWindowStep); k >= 0; --k) {
             if (isOggS(window.data() + k)) {
-                const auto page = readPageHeader(source, start + static_cast<std::uint64_t>(k));
-                return static_cast<std::int64_t>(le64(page.data() + 6));
+                return start + static_cast<std::uint64_t>(k);
             }
         }
     }
-    return 0;
+    return std::nullopt;
+}
+
+struct PageFacts {
+    std::uint64_t granule = 0;
+    std::uint64_t size = 0;  // header, lacing values and body
+    int packetsEnded = 0;    // lacing values below 255
+};
+
+PageFacts pageFacts(const std::array<std::uint8_t, kOggMaxHeader>& page) {
+    PageFacts facts;
+    facts.granule = le64(page.data() + 6);
+    facts.size = kOggHeaderSize + page[26];
+    for (std::size_t i = 0; i < page[26]; ++i) {
+        facts.size += page[kOggHeaderSize + i];
+        facts.packetsEnded += page[kOggHeaderSize + i] < 255 ? 1 : 0;
+    }
+    return facts;
+}
+
+// The page that ends where the page at `next` begins, looked for in the bytes before it.
+std::optional<std::uint64_t> previousPageOffset(ByteSource& source, std::uint64_t next) {
+    constexpr std::uint64_t kLookBack = 16384;
+    const std::uint64_t from = next > kLookBack ? next - kLookBack : 0;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(next - from));
+    if (block.size() < kOggHeaderSize || !source.readExact(from, block)) {
+        return std::nullopt;
+    }
+    for (std::size_t k = block.size() - kOggHeaderSize + 1; k-- > 0;) {
+        if (isOggS(block.data() + k) &&
+            pageFacts(readPageHeader(source, from + k)).size == next - (from + k)) {
+            return from + k;
+        }
+    }
+    return std::nullopt;
+}
+
+// The last page's granule position, or where it cannot be right (running backwards from the page
+// before, or further than the packets of the page can carry), an estimate from the page before
+// at the stream's own bit rate up to there.
+std::int64_t lastGranule(ByteSource& source, std::uint64_t audioStart, int longBlockBits) {
+    const auto last = lastPageOffset(source);
+    if (!last) {
+        return 0;
+    }
+    const PageFacts facts = pageFacts(readPageHeader(source, *last));
+    const auto previous = previousPageOffset(source, *last);
+    if (!previous) {
+        return static_cast<std::int64_t>(facts.granule);
+    }
+    const std::uint64_t before = le64(readPageHeader(source, *previous).data() + 6);
+    const std::uint64_t reach = static_cast<std::uint64_t>(facts.packetsEnded)
+                                << std::clamp(longBlockBits - 1, 5, 12);
+    if (facts.granule >= before && facts.granule - before <= reach) {
+        return static_cast<std::int64_t>(facts.granule);
+    }
+    // The stream's own rate over the pages just before, or failing them over all it holds.
+    std::uint64_t from = *previous;
+    std::uint64_t fromGranule = before;
+    std::uint64_t fromEnd = *last;
+    for (int i = 0; i < kRatePages; ++i) {
+        const auto earlier = previousPageOffset(source, from);
+        if (!earlier) {
+            break;
+        }
+        const std::uint64_t granule = le64(readPageHeader(source, *earlier).data() + 6);
+        if (granule == 0 || granule == ~std::uint64_t{0} || granule > fromGranule) {
+            break;
+        }
+        fromEnd = from;
+        from = *earlier;
+        fromGranule = granule;
+    }
+    double perByte = 0;
+    if (fromEnd < *last && fromGranule < before) {
+        perByte = static_cast<double>(before - fromGranule) / static_cast<double>(*last - fromEnd);
+    } else if (*last > audioStart && before < (std::uint64_t{1} << 40)) {
+        perByte = static_cast<double>(before) / static_cast<double>(*last - audioStart);
+    } else {
+        return 0;  // nothing to measure the rate on: the bit-rate estimate takes over
+    }
+    return static_cast<std::int64_t>(
+        std::llround(static_cast<double>(before) + perByte * static_cast<double>(facts.size)));
 }
 
 }  // namespace
@@ -141,7 +229,7 @@ bool readOggLayout(ByteSource& source, OggLayout& layout) {
         layout.commentHeader = true;
         readComments(source, commentAt + 7, layout);
     }
-    layout.samples = lastGranule(source);
+    layout.samples = lastGranule(source, layout.id3v2Size, layout.identification[28] >> 4);
     return true;
 }
 

@@ -28,7 +28,7 @@ struct OggLayout {
     std::string vendor;                                        // UTF-8
     std::array<std::string, kVorbisFieldNames.size()> fields;  // UTF-8, trimmed
     std::uint64_t tagEndPosition = 0;                          // just after the last comment field
-    std::int64_t samples = 0;                                  // granule position of the last page
+    std::int64_t samples = 0;  // granule position of the last page, unless it cannot be right
 };
 
 // Reads the layout; false unless the source holds an Ogg page with a Vorbis identification

@@ -101,8 +101,9 @@ TEST(MpegAudioTest, HeaderRules) {
 }
 
 TEST(MpegAudioTest, XingAndVbriGiveTheAverageBitRate) {
-    // 1000 frames of 209 bytes on average: 209 * 44100 / 144 / 1000 = 64.0.
-    std::string xing = frames(kJointStereo128, kFrame128, 20) + std::string(200, '\0');
+    // 1000 frames of 209 bytes on average: 209 * 44100 / 144 / 1000 = 64.0. The files are about
+    // as long as their headers say.
+    std::string xing = frames(kJointStereo128, kFrame128, 500) + std::string(200, '\0');
     xing.replace(36, 4, "Xing");
     putBe32(xing, 36 + 8, 1000);
     putBe32(xing, 36 + 12, 209000);
@@ -112,7 +113,7 @@ TEST(MpegAudioTest, XingAndVbriGiveTheAverageBitRate) {
     EXPECT_EQ(x.mpeg.vbr().vendor, "LAME3.10");
     EXPECT_EQ(x.mpeg.bitRate(), 64);
 
-    std::string vbri = frames(kJointStereo128, kFrame128, 20) + std::string(200, '\0');
+    std::string vbri = frames(kJointStereo128, kFrame128, 960) + std::string(200, '\0');
     vbri.replace(36, 4, "VBRI");
     putBe32(vbri, 36 + 10, 400000);  // bytes
     putBe32(vbri, 36 + 14, 2000);    // frames: 200 * 44100 / 144 / 1000 = 61.25
@@ -128,6 +129,29 @@ TEST(MpegAudioTest, XingAndVbriGiveTheAverageBitRate) {
     std::string zero = xing;
     putBe32(zero, 36 + 8, 0);
     EXPECT_EQ(readBytes(zero).mpeg.bitRate(), 128);
+}
+
+TEST(MpegAudioTest, CountsThatDisagreeGrosslyWithTheFileGiveTheFramesRate) {
+    struct Case {
+        const char* what;
+        std::uint32_t frames;
+        std::uint32_t bytes;
+    };
+    const Case cases[] = {
+        {"frame count corrupt", 0x7FFFFFF0u, 209000},
+        {"byte count corrupt", 1000, 0xFFFFFFF0u},
+        {"byte count of another file", 1000, 20900000},
+        {"average below any frame's rate", 100000, 209000},
+    };
+    for (const auto& c : cases) {
+        std::string xing = frames(kJointStereo128, kFrame128, 500) + std::string(200, '\0');
+        xing.replace(36, 4, "Xing");
+        putBe32(xing, 36 + 8, c.frames);
+        putBe32(xing, 36 + 12, c.bytes);
+        const auto x = readBytes(xing);
+        ASSERT_TRUE(x.mpeg.vbr().found) << c.what;
+        EXPECT_EQ(x.mpeg.bitRate(), 128) << c.what;
+    }
 }
 
 TEST(MpegAudioTest, TooShortOrTruncatedFilesStayReset) {

@@ -11,6 +11,7 @@
 #include "media/ogg_vorbis.hpp"
 #include "media_test_support.hpp"
 #include "support/fixtures.hpp"
+#include "support/length_fixtures.hpp"
 
 namespace noctiva::media {
 namespace {
@@ -101,6 +102,34 @@ TEST_F(OggVorbisTest, LongCommentIsReadCutTo250Bytes) {
     ASSERT_TRUE(ogg.read(path));
     // The encoder stores the comment as DESCRIPTION: 250 bytes less "DESCRIPTION=".
     EXPECT_EQ(ogg.comment(), std::string(250 - 12, 'c'));
+}
+
+TEST_F(OggVorbisTest, ALastGranulePositionThatCannotBeRightIsNotTrusted) {
+    struct Case {
+        const char* what;
+        std::uint64_t granule;
+    };
+    const Case cases[] = {
+        {"as written", 4 * 44100},
+        {"far beyond the file", 0xFFFFFFF0u},
+        {"beyond any 64-bit use", 0x7FFFFFFFFFFFFFF0u},
+        {"behind the page before", 10},
+    };
+    std::uint32_t asWritten = 0;  // the average rate of the intact file
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = test::makeOggWithLastGranule(dir.file("g.ogg"), 4, c.granule);
+        TOggVorbis ogg;
+        ASSERT_TRUE(ogg.read(path));
+        // The rate of the pages before the last one carries the length to the file's end.
+        EXPECT_NEAR(ogg.duration(), 4.0, 0.2);
+        EXPECT_TRUE(ogg.valid());
+        if (asWritten == 0) {
+            asWritten = ogg.averageBitRate();
+            ASSERT_GT(asWritten, 0u);
+        }
+        EXPECT_NEAR(ogg.averageBitRate(), asWritten, 2.0);
+    }
 }
 
 TEST_F(OggVorbisTest, NotOggOrTooShortIsNotValid) {
