@@ -4,6 +4,7 @@
 #include "media/probe_duration.hpp"
 #include "media_test_support.hpp"
 #include "support/fixtures.hpp"
+#include "support/length_fixtures.hpp"
 
 namespace noctiva::media {
 namespace {
@@ -32,6 +33,26 @@ TEST(ProbeDurationTest, DecodeOnlyStreamsOfEachKind) {
     EXPECT_EQ(ProbeDuration(audio, dir.file("missing.mp3")), 0u);
     EXPECT_EQ(ProbeDuration(audio, "line.in"), 0u);
     EXPECT_EQ(ProbeDuration(audio, dir.file("Track01.cda"), dir.file("no-device")), 0u);
+}
+
+TEST(ProbeDurationTest, FilesWhoseHeadersGuessOrLie) {
+    test::TempDir dir;
+    audio::AudioSystem audio;
+    struct Case {
+        std::string path;
+        double ms;
+        double tolerance;
+    };
+    const Case cases[] = {
+        // Without a LAME tag the encoder's delay and padding (about 1.5 frames) are heard too.
+        {test::makeVbrMp3WithoutXing(dir.file("vbr.mp3"), 2, 4), 6000, 60},
+        {test::makeMp3WithXingFrames(dir.file("huge.mp3"), 3, 0x7FFFFFF0u), 3000, 30},
+        {test::makeChainedOgg(dir.file("chain.ogg"), {{2, 44100}, {3, 44100}}), 5000, 30},
+        {test::makeOggWithLastGranule(dir.file("granule.ogg"), 4, 0xFFFFFFF0u), 4000, 100},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(static_cast<double>(ProbeDuration(audio, c.path)), c.ms, c.tolerance) << c.path;
+    }
 }
 
 TEST(ProbeDurationTest, CdTrackNames) {
