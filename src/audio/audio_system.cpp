@@ -613,9 +613,7 @@ bool AudioSystem::render(float* out, std::size_t frames) {
         for (auto& entry : engine_->channels) {
             if (entry.channel && !entry.decodeOnly &&
                 entry.channel->state() == ChannelState::Playing) {
-                // Decode ahead as far as the buffer reaches, as the decoder threads do when
-                // playing live: a length found by decoding is then known as early in both modes.
-                entry.channel->fillFor(std::numeric_limits<std::size_t>::max());
+                entry.channel->fillFor(n);
             }
         }
         engine_->mixer.mix(out + done * 2, n);

@@ -156,6 +156,14 @@ void Channel::fillFor(std::size_t frames) {
     if (proc_) {
         return;
     }
+    // Near an end that is still an estimate, decode ahead as far as the buffer reaches, as the
+    // decoder thread does when playing live: the real end is then found before it is heard, in
+    // both modes alike.
+    const auto reach =
+        static_cast<std::int64_t>(ring_.capacity()) * format_.sampleRate / options_.deviceRate;
+    if (!source_->lengthIsExact() && mixedFrames() + reach >= source_->lengthFrames()) {
+        frames = ring_.capacity();
+    }
     while (ring_.readable() < frames && !feed_->finished()) {
         if (!feed_->fillOnce(ring_)) {
             break;
