@@ -108,6 +108,89 @@ void BM_ProbeDuration(benchmark::State& state) {
 }
 BENCHMARK(BM_ProbeDuration)->Unit(benchmark::kMicrosecond)->Iterations(kFileCount);
 
+// 20 VBR MP3 files of 3 minutes without a Xing header, each with its own ID3v1 tag: their length
+// cannot be read from a header but must be counted from the frames. Removed at exit.
+class VbrLibrary {
+  public:
+    static constexpr int kSeconds = 180;
+    VbrLibrary() {
+        folder_ = (fs::temp_directory_path() / ("noctiva-bench-vbr-" + std::to_string(getpid())))
+                      .string();
+        fs::create_directories(folder_);
+        const std::string master = folder_ + "/master.mp3";
+        if (!noctiva::bench::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi",
+                                         "-i", "sine=f=440:r=44100:d=" + std::to_string(kSeconds),
+                                         "-ac", "2", "-c:a", "libmp3lame", "-q:a", "2",
+                                         "-write_xing", "0", master})) {
+            std::fprintf(stderr, "ffmpeg failed\n");
+            return;
+        }
+        const std::string audio = noctiva::bench::ReadAll(master);
+        for (int i = 0; i < 20; ++i) {
+            const std::string path = folder_ + "/vbr" + std::to_string(i) + ".mp3";
+            std::ofstream(path, std::ios::binary) << audio << noctiva::bench::NumberedId3v1Tag(i);
+            files_.push_back(path);
+        }
+        for (const auto& f : files_) {
+            benchmark::DoNotOptimize(noctiva::bench::ReadAll(f).size());
+        }
+    }
+    ~VbrLibrary() {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    const std::vector<std::string>& files() const { return files_; }
+
+  private:
+    std::string folder_;
+    std::vector<std::string> files_;
+};
+
+const VbrLibrary& vbrLibrary() {
+    static VbrLibrary lib;
+    return lib;
+}
+
+void BM_ReadFileInfoVbrWithoutXing(benchmark::State& state) {
+    const auto& files = vbrLibrary().files();
+    if (files.empty()) {
+        state.SkipWithError("no fixture files");
+        return;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        media::TagRecord record;
+        std::string description;
+        benchmark::DoNotOptimize(media::ReadFileInfo(files[i], record, description));
+        i = (i + 1) % files.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("per 3-minute file");
+}
+BENCHMARK(BM_ReadFileInfoVbrWithoutXing)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+void BM_ProbeDurationVbrWithoutXing(benchmark::State& state) {
+    const auto& files = vbrLibrary().files();
+    if (files.empty()) {
+        state.SkipWithError("no fixture files");
+        return;
+    }
+    audio::AudioSystem audio;
+    std::size_t i = 0;
+    std::uint32_t ms = 0;
+    for (auto _ : state) {
+        ms = media::ProbeDuration(audio, files[i]);
+        if (ms == 0) {
+            state.SkipWithError("no duration");
+            break;
+        }
+        i = (i + 1) % files.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("per 3-minute file, " + std::to_string(ms) + " ms");
+}
+BENCHMARK(BM_ProbeDurationVbrWithoutXing)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
 }  // namespace
 
 BENCHMARK_MAIN();
