@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "audio/mp3_length.hpp"
 #include "audio/ogg_length.hpp"
@@ -131,13 +132,13 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(const std::string& path, Sample
     // Where the container's own duration is only a guess (an MP3 without a frame count is sized
     // by its first frame's bit rate, a chained Ogg by its last chain) or rests on a header that
     // can be corrupt, the frame or page headers give the length that decoding will reach.
-    if (stream->codecpar->codec_id == AV_CODEC_ID_MP3) {
+    const std::string_view container = raw->iformat->name;
+    if (stream->codecpar->codec_id == AV_CODEC_ID_MP3 && container == "mp3") {
         if (auto counted = mp3DecodedLength(path)) {
             s->length_ = *counted;
             s->exact_ = true;
         }
-    } else if (stream->codecpar->codec_id == AV_CODEC_ID_VORBIS &&
-               std::strcmp(raw->iformat->name, "ogg") == 0) {
+    } else if (stream->codecpar->codec_id == AV_CODEC_ID_VORBIS && container == "ogg") {
         if (auto counted = oggVorbisLength(path)) {
             s->length_ = counted->frames;
             s->exact_ = counted->exact;
