@@ -1,5 +1,6 @@
 #include <portaudio.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -7,6 +8,7 @@
 #include "audio/mixer.hpp"
 #include "audio/output_backend.hpp"
 #include "audio/portaudio_library.hpp"
+#include "audio/thread_priority.hpp"
 
 namespace noctiva::audio {
 
@@ -31,6 +33,24 @@ std::vector<PaDeviceIndex> outputDeviceIndexes() {
     }
     return out;
 }
+
+// The thread that runs the mixer: raised to real time the first time it mixes (the host API or
+// the sound server may have started it, so that is where it can be found), and known by its id.
+class OutputThread {
+  public:
+    void enter() noexcept {
+        const pid_t self = currentThreadId();
+        if (id_.load(std::memory_order_relaxed) != self) {
+            // One system call or three, once per thread: nothing that waits or allocates.
+            raiseThread(self, ThreadRole::Output);
+            id_.store(self, std::memory_order_release);
+        }
+    }
+    pid_t id() const { return id_.load(std::memory_order_acquire); }
+
+  private:
+    std::atomic<pid_t> id_{0};
+};
 
 class PortAudioOutput final : public OutputBackend {
   public:
@@ -62,6 +82,9 @@ class PortAudioOutput final : public OutputBackend {
         params.channelCount = 2;
         params.sampleFormat = paFloat32;
         params.suggestedLatency = latencyMs / 1000.0;
+        // The sound server's client library starts its I/O thread while the stream opens; that
+        // thread carries our sound to the server and must not starve any more than the callback.
+        const InheritedOutputPriority inherited;
         const PaError err = Pa_OpenStream(&stream_, nullptr, &params, sampleRate_,
                                           paFramesPerBufferUnspecified, paNoFlag, &callback, this);
         if (err != paNoError) {
@@ -79,6 +102,8 @@ class PortAudioOutput final : public OutputBackend {
         if (running()) {
             return true;
         }
+        // The callback thread is created here and inherits the raised priority.
+        const InheritedOutputPriority inherited;
         return Pa_StartStream(stream_) == paNoError;
     }
     void stop() override {
@@ -88,11 +113,13 @@ class PortAudioOutput final : public OutputBackend {
     }
     bool running() const override { return stream_ != nullptr && Pa_IsStreamActive(stream_) == 1; }
     int latencyFrames() const override { return latency_; }
+    pid_t threadId() const override { return thread_.id(); }
 
   private:
     static int callback(const void*, void* output, unsigned long frames,
                         const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user) {
         auto* self = static_cast<PortAudioOutput*>(user);
+        self->thread_.enter();
         self->mixer_.mix(static_cast<float*>(output), frames);
         return paContinue;
     }
@@ -102,6 +129,7 @@ class PortAudioOutput final : public OutputBackend {
     int sampleRate_;
     PaStream* stream_ = nullptr;
     int latency_ = 0;
+    OutputThread thread_;
 };
 
 // Mixes in real time on its own thread and throws the sound away: a station can run the
@@ -131,11 +159,13 @@ class NullOutput final : public OutputBackend {
     }
     bool running() const override { return thread_.joinable(); }
     int latencyFrames() const override { return latency_; }
+    pid_t threadId() const override { return output_.id(); }
 
   private:
     static constexpr int kPeriodFrames = 441;
 
     void loop() {
+        output_.enter();
         using Clock = std::chrono::steady_clock;
         auto next = Clock::now();
         std::uint64_t frames = 0;
@@ -155,6 +185,7 @@ class NullOutput final : public OutputBackend {
     std::vector<float> buffer_;
     std::thread thread_;
     std::atomic<bool> quit_{false};
+    OutputThread output_;
 };
 
 }  // namespace

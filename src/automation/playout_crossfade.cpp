@@ -51,7 +51,7 @@ void Playout::EvaluateMixPoints() {
     const int idx = Master().highlighted();
     const int n = Master().size();
     // A point that falls before the next tick is taken now and placed on its exact frame.
-    const double lookahead = options_.lookaheadMs;
+    const double lookahead = LookaheadMs();
 
     // Block A: the auto-fade point.
     if (d->GetState() == engine::kStatePlay && !stopRequested_ && !isFading_ && !repeat_ &&
@@ -189,7 +189,7 @@ void Playout::FinishFadeAhead() {
         fadeObj_->GetState() != engine::kStatePlay || fadeObj_->GetFileName() != fadeFile_) {
         return;
     }
-    const std::uint64_t lookahead = static_cast<std::uint64_t>(FramesOf(options_.lookaheadMs));
+    const std::uint64_t lookahead = static_cast<std::uint64_t>(FramesOf(LookaheadMs()));
     if (fadeEndFrame_ > Now() + lookahead) {
         return;
     }
