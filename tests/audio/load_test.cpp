@@ -24,7 +24,7 @@ using noctiva::test::TempDir;
 using noctiva::test::ToneSpec;
 
 #ifdef NOCTIVA_SANITIZED
-constexpr int kToneSeconds = 20;
+constexpr int kToneSeconds = 120;
 #else
 constexpr int kToneSeconds = 120;
 #endif
@@ -127,8 +127,9 @@ TEST(AirUnderLoad, ALongTrackPlaysWithoutADropoutWhileEveryCoreIsBusy) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const WakeProbe probe;
         ASSERT_TRUE(system.playAt(channel, system.sampleClock() + kRate / 10));
+        // Dropouts make the track last longer than its length; a hang never ends it.
         const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::seconds(kToneSeconds + 20);
+            std::chrono::steady_clock::now() + std::chrono::seconds(2 * kToneSeconds + 10);
         while (system.state(channel) == ChannelState::Playing &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
