@@ -24,7 +24,7 @@ using noctiva::test::TempDir;
 using noctiva::test::ToneSpec;
 
 #ifdef NOCTIVA_SANITIZED
-constexpr int kToneSeconds = 120;
+constexpr int kToneSeconds = 20;
 #else
 constexpr int kToneSeconds = 120;
 #endif
