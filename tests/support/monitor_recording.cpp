@@ -19,6 +19,7 @@ MonitorRecording::MonitorRecording(const std::string& path, int rate) {
                                      "--file-format=wav",
                                      path};
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (auto& a : argv) {
         args.push_back(a.data());
     }
