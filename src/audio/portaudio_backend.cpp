@@ -8,6 +8,7 @@
 #include "audio/mixer.hpp"
 #include "audio/output_backend.hpp"
 #include "audio/portaudio_library.hpp"
+#include "audio/rtkit.hpp"
 #include "audio/thread_priority.hpp"
 
 namespace noctiva::audio {
@@ -47,6 +48,20 @@ class OutputThread {
         }
     }
     pid_t id() const { return id_.load(std::memory_order_acquire); }
+
+    // Where the process may not make its threads real-time itself, asks the desktop's broker
+    // to, once the thread has shown itself (waiting a moment for its first period). Control
+    // side only: the request goes over the system bus.
+    void raiseThroughBroker() const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (id() == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const pid_t thread = id();
+        if (thread != 0 && threadPriority(thread).kind != ThreadPriority::Kind::RealTime) {
+            makeRealTimeThroughRtkit(thread, kOutputRealTimePriority);
+        }
+    }
 
   private:
     std::atomic<pid_t> id_{0};
@@ -102,9 +117,19 @@ class PortAudioOutput final : public OutputBackend {
         if (running()) {
             return true;
         }
-        // The callback thread is created here and inherits the raised priority.
-        const InheritedOutputPriority inherited;
-        return Pa_StartStream(stream_) == paNoError;
+        bool direct = false;
+        {
+            // The callback thread is created here and inherits the raised priority.
+            const InheritedOutputPriority inherited;
+            direct = inherited.realTime();
+            if (Pa_StartStream(stream_) != paNoError) {
+                return false;
+            }
+        }
+        if (!direct) {
+            thread_.raiseThroughBroker();
+        }
+        return true;
     }
     void stop() override {
         if (running()) {

@@ -100,13 +100,15 @@ ThreadPriority raiseThread(pid_t tid, ThreadRole role) {
 InheritedOutputPriority::InheritedOutputPriority() {
     policy_ = sched_getscheduler(0);
     if (policy_ < 0 || isRealTime(policy_)) {
+        realTime_ = policy_ >= 0;
         return;
     }
     sched_param param{};
     sched_getparam(0, &param);
     priority_ = param.sched_priority;
     nice_ = niceOf(0);
-    if (!setFifo(0, kOutputRealTimePriority, true)) {
+    realTime_ = setFifo(0, kOutputRealTimePriority, true);
+    if (!realTime_) {
         lowerNice(0, kOutputNice);
     }
     raised_ = true;

@@ -45,9 +45,12 @@ class InheritedOutputPriority {
     ~InheritedOutputPriority();
     InheritedOutputPriority(const InheritedOutputPriority&) = delete;
     InheritedOutputPriority& operator=(const InheritedOutputPriority&) = delete;
+    // Whether the calling thread runs in real time meanwhile (so the threads it starts do too).
+    bool realTime() const { return realTime_; }
 
   private:
     bool raised_ = false;
+    bool realTime_ = false;
     int policy_ = 0;
     int priority_ = 0;
     int nice_ = 0;

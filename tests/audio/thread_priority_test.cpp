@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_system.hpp"
+#include "audio/rtkit.hpp"
 #include "audio/thread_priority.hpp"
 
 namespace noctiva::audio {
@@ -80,6 +81,24 @@ TEST(ThreadPriority, ThreadsStartedMeanwhileInheritTheOutputPriorityAndDecodersL
         EXPECT_EQ(decoder.value, kDecoderNice);
     } else {
         EXPECT_LE(decoder.value, 0);
+    }
+}
+
+// Without a system bus or a broker on it the request fails quietly; with one, the thread it names
+// runs in real time afterwards.
+TEST(ThreadPriority, TheRealTimeBrokerRaisesTheThreadItIsAskedForOrSaysNo) {
+    ThreadPriority got;
+    bool granted = false;
+    std::thread([&] {
+        const pid_t self = currentThreadId();
+        granted = makeRealTimeThroughRtkit(self, kOutputRealTimePriority);
+        got = threadPriority(self);
+    }).join();
+    if (granted) {
+        EXPECT_EQ(got.kind, ThreadPriority::Kind::RealTime);
+        EXPECT_LE(got.value, kOutputRealTimePriority);
+    } else {
+        EXPECT_NE(got.kind, ThreadPriority::Kind::RealTime);
     }
 }
 
