@@ -48,6 +48,8 @@ class OutputThread {
         }
     }
     pid_t id() const { return id_.load(std::memory_order_acquire); }
+    // Before the host starts a new thread for the same stream.
+    void forget() { id_.store(0, std::memory_order_release); }
 
     // Where the process may not make its threads real-time itself, asks the desktop's broker
     // to, once the thread has shown itself (waiting a moment for its first period). Control
@@ -122,6 +124,7 @@ class PortAudioOutput final : public OutputBackend {
             // The callback thread is created here and inherits the raised priority.
             const InheritedOutputPriority inherited;
             direct = inherited.realTime();
+            thread_.forget();
             if (Pa_StartStream(stream_) != paNoError) {
                 return false;
             }
