@@ -34,7 +34,7 @@ double cpuSeconds() {
 }
 
 std::string fixture() {
-    const std::string path = "/tmp/noctiva-bench-deck.mp3";
+    std::string path = "/tmp/noctiva-bench-deck.mp3";
     std::vector<std::string> argv = {"ffmpeg",     "-nostdin", "-v",
                                      "error",      "-y",       "-f",
                                      "lavfi",      "-i",       "sine=f=440:r=44100:d=30",
