@@ -35,15 +35,16 @@ std::vector<PaDeviceIndex> outputDeviceIndexes() {
     return out;
 }
 
-// The thread that runs the mixer: raised to real time the first time it mixes (the host API or
-// the sound server may have started it, so that is where it can be found), and known by its id.
+// The thread that runs the mixer: raised the first time it mixes (the host API or the sound
+// server may have started it, so that is where it can be found), and known by its id.
 class OutputThread {
   public:
+    explicit OutputThread(ThreadRole role) : role_(role) {}
     void enter() noexcept {
         const pid_t self = currentThreadId();
         if (id_.load(std::memory_order_relaxed) != self) {
             // One system call or three, once per thread: nothing that waits or allocates.
-            raiseThread(self, ThreadRole::Output);
+            raiseThread(self, role_);
             id_.store(self, std::memory_order_release);
         }
     }
@@ -66,6 +67,7 @@ class OutputThread {
     }
 
   private:
+    ThreadRole role_;
     std::atomic<pid_t> id_{0};
 };
 
@@ -157,7 +159,7 @@ class PortAudioOutput final : public OutputBackend {
     int sampleRate_;
     PaStream* stream_ = nullptr;
     int latency_ = 0;
-    OutputThread thread_;
+    OutputThread thread_{ThreadRole::Output};
 };
 
 // Mixes in real time on its own thread and throws the sound away: a station can run the
@@ -213,7 +215,10 @@ class NullOutput final : public OutputBackend {
     std::vector<float> buffer_;
     std::thread thread_;
     std::atomic<bool> quit_{false};
-    OutputThread output_;
+    // Nothing is heard from it, so it keeps time at a raised priority but never in real time: on
+    // a machine too slow to mix in time (a sanitizer build) a real-time thread making up for lost
+    // periods would starve the rest of the process.
+    OutputThread output_{ThreadRole::Decoder};
 };
 
 }  // namespace

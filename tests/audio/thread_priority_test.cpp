@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -33,16 +35,26 @@ bool decoderNicePermitted() {
     return permitted;
 }
 
-TEST(ThreadPriority, TheOutputThreadMixesInRealTimeWherePermitted) {
-    AudioSystem system;
-    ASSERT_TRUE(system.init(DeviceSettings{Backend::Null, 1, 44100, 30}));
+// The mixing thread's scheduling once it has mixed (none when it never did within 10 s).
+std::optional<ThreadPriority> outputThreadOnceItMixes(AudioSystem& system) {
     std::optional<ThreadPriority> priority;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!(priority = system.outputThreadPriority()) &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(priority.has_value()) << "the output thread never mixed";
+    return priority;
+}
+
+TEST(ThreadPriority, TheDeviceCallbackMixesInRealTimeWherePermitted) {
+    if (std::getenv("NOCTIVA_SOUND_SERVER") == nullptr) {
+        GTEST_SKIP() << "needs the sound server that scripts/with-sound-server.sh starts";
+    }
+    AudioSystem system;
+    ASSERT_TRUE(system.init(DeviceSettings{Backend::PortAudio, 1, 44100, 30}))
+        << errorName(system.lastError());
+    const auto priority = outputThreadOnceItMixes(system);
+    ASSERT_TRUE(priority.has_value()) << "the device callback never ran";
     if (fifoPermitted()) {
         EXPECT_EQ(priority->kind, ThreadPriority::Kind::RealTime);
         EXPECT_GE(priority->value, 1);
@@ -52,10 +64,22 @@ TEST(ThreadPriority, TheOutputThreadMixesInRealTimeWherePermitted) {
         EXPECT_NE(priority->kind, ThreadPriority::Kind::RealTime);
         EXPECT_LE(priority->value, 0);
     }
-    // This (calling) thread was left as it was.
+    // The thread that opened the device was given its own scheduling back.
     EXPECT_EQ(threadPriority(currentThreadId()).kind, ThreadPriority::Kind::Normal);
     system.free();
     EXPECT_FALSE(system.outputThreadPriority().has_value());
+}
+
+// The null output keeps time without a sound card: raised, but never in real time.
+TEST(ThreadPriority, TheNullOutputKeepsTimeAtARaisedPriorityOutsideRealTime) {
+    AudioSystem system;
+    ASSERT_TRUE(system.init(DeviceSettings{Backend::Null, 1, 44100, 30}));
+    const auto priority = outputThreadOnceItMixes(system);
+    ASSERT_TRUE(priority.has_value()) << "the null output never mixed";
+    EXPECT_NE(priority->kind, ThreadPriority::Kind::RealTime);
+    if (decoderNicePermitted()) {
+        EXPECT_EQ(priority->value, kDecoderNice);
+    }
 }
 
 TEST(ThreadPriority, ThreadsStartedMeanwhileInheritTheOutputPriorityAndDecodersLeaveIt) {
