@@ -207,6 +207,15 @@ int AudioSystem::outputLatencyFrames() const {
     return engine_->latencyFrames();
 }
 
+std::optional<ThreadPriority> AudioSystem::outputThreadPriority() const {
+    std::lock_guard guard(engine_->lock);
+    const pid_t thread = engine_->output ? engine_->output->threadId() : 0;
+    if (thread == 0) {
+        return std::nullopt;
+    }
+    return threadPriority(thread);
+}
+
 template <typename Make>
 ChannelId AudioSystem::openSource(StreamFlags flags, Make&& make) {
     std::lock_guard guard(engine_->lock);

@@ -12,6 +12,7 @@
 #include "audio/audio_types.hpp"
 #include "audio/effect_records.hpp"
 #include "audio/errors.hpp"
+#include "audio/thread_priority.hpp"
 
 namespace noctiva::audio {
 
@@ -62,6 +63,9 @@ class AudioSystem {
     // outputLatencyFrames() later.
     std::uint64_t sampleClock() const;
     int outputLatencyFrames() const;
+    // How the thread that mixes for the device is scheduled (real time where the system permits
+    // it); none before it has mixed, and none offline.
+    std::optional<ThreadPriority> outputThreadPriority() const;
 
     // Streams. Each returns a channel handle, 0 on failure.
     ChannelId openFile(const std::string& path, StreamFlags flags);

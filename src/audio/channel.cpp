@@ -4,11 +4,17 @@
 #include <chrono>
 #include <cstring>
 
+#include "audio/thread_priority.hpp"
+
 namespace noctiva::audio {
 
 namespace {
 constexpr std::size_t kMinAheadFrames = 8192;
-}
+// Decoded before a threaded stream is handed over: a stream is often started on a frame just
+// ahead of the mix (the next track where the last one ends), and its decoder thread may not
+// have run by then.
+constexpr std::size_t kStartFrames = 4096;
+}  // namespace
 
 Channel::Channel(std::unique_ptr<Source> source, const ChannelOptions& options)
     : source_(std::move(source)),
@@ -18,6 +24,7 @@ Channel::Channel(std::unique_ptr<Source> source, const ChannelOptions& options)
     feed_ = std::make_unique<StreamFeed>(*source_, options.deviceRate);
     publishLength();
     if (options_.threaded) {
+        fillFor(std::min(kStartFrames, ring_.capacity()));
         decoder_ = std::thread([this] { decoderLoop(); });
     }
 }
@@ -176,6 +183,8 @@ void Channel::fillFor(std::size_t frames) {
 }
 
 void Channel::decoderLoop() {
+    // The decoders must stay ahead of the output thread however busy the machine is.
+    raiseThread(currentThreadId(), ThreadRole::Decoder);
     while (!quit_.load(std::memory_order_acquire)) {
         const std::uint32_t request = seekRequest_.load(std::memory_order_acquire);
         if (request != seekDone_.load(std::memory_order_relaxed)) {

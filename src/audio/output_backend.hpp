@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@ class OutputBackend {
     virtual bool running() const = 0;
     // Frames between a frame being mixed and it being heard.
     virtual int latencyFrames() const = 0;
+    // The kernel's id of the thread that mixes, once it has mixed; 0 before.
+    virtual pid_t threadId() const = 0;
 };
 
 // device: 1 = the default output, 2.. = listOutputDevices()[device - 1].

@@ -1,5 +1,6 @@
 #include <portaudio.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -7,6 +8,8 @@
 #include "audio/mixer.hpp"
 #include "audio/output_backend.hpp"
 #include "audio/portaudio_library.hpp"
+#include "audio/rtkit.hpp"
+#include "audio/thread_priority.hpp"
 
 namespace noctiva::audio {
 
@@ -31,6 +34,42 @@ std::vector<PaDeviceIndex> outputDeviceIndexes() {
     }
     return out;
 }
+
+// The thread that runs the mixer: raised the first time it mixes (the host API or the sound
+// server may have started it, so that is where it can be found), and known by its id.
+class OutputThread {
+  public:
+    explicit OutputThread(ThreadRole role) : role_(role) {}
+    void enter() noexcept {
+        const pid_t self = currentThreadId();
+        if (id_.load(std::memory_order_relaxed) != self) {
+            // One system call or three, once per thread: nothing that waits or allocates.
+            raiseThread(self, role_);
+            id_.store(self, std::memory_order_release);
+        }
+    }
+    pid_t id() const { return id_.load(std::memory_order_acquire); }
+    // Before the host starts a new thread for the same stream.
+    void forget() { id_.store(0, std::memory_order_release); }
+
+    // Where the process may not make its threads real-time itself, asks the desktop's broker
+    // to, once the thread has shown itself (waiting a moment for its first period). Control
+    // side only: the request goes over the system bus.
+    void raiseThroughBroker() const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (id() == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const pid_t thread = id();
+        if (thread != 0 && threadPriority(thread).kind != ThreadPriority::Kind::RealTime) {
+            makeRealTimeThroughRtkit(thread, kOutputRealTimePriority);
+        }
+    }
+
+  private:
+    ThreadRole role_;
+    std::atomic<pid_t> id_{0};
+};
 
 class PortAudioOutput final : public OutputBackend {
   public:
@@ -62,6 +101,9 @@ class PortAudioOutput final : public OutputBackend {
         params.channelCount = 2;
         params.sampleFormat = paFloat32;
         params.suggestedLatency = latencyMs / 1000.0;
+        // The sound server's client library starts its I/O thread while the stream opens; that
+        // thread carries our sound to the server and must not starve any more than the callback.
+        const InheritedOutputPriority inherited;
         const PaError err = Pa_OpenStream(&stream_, nullptr, &params, sampleRate_,
                                           paFramesPerBufferUnspecified, paNoFlag, &callback, this);
         if (err != paNoError) {
@@ -79,7 +121,20 @@ class PortAudioOutput final : public OutputBackend {
         if (running()) {
             return true;
         }
-        return Pa_StartStream(stream_) == paNoError;
+        bool direct = false;
+        {
+            // The callback thread is created here and inherits the raised priority.
+            const InheritedOutputPriority inherited;
+            direct = inherited.realTime();
+            thread_.forget();
+            if (Pa_StartStream(stream_) != paNoError) {
+                return false;
+            }
+        }
+        if (!direct) {
+            thread_.raiseThroughBroker();
+        }
+        return true;
     }
     void stop() override {
         if (running()) {
@@ -88,11 +143,13 @@ class PortAudioOutput final : public OutputBackend {
     }
     bool running() const override { return stream_ != nullptr && Pa_IsStreamActive(stream_) == 1; }
     int latencyFrames() const override { return latency_; }
+    pid_t threadId() const override { return thread_.id(); }
 
   private:
     static int callback(const void*, void* output, unsigned long frames,
                         const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user) {
         auto* self = static_cast<PortAudioOutput*>(user);
+        self->thread_.enter();
         self->mixer_.mix(static_cast<float*>(output), frames);
         return paContinue;
     }
@@ -102,6 +159,7 @@ class PortAudioOutput final : public OutputBackend {
     int sampleRate_;
     PaStream* stream_ = nullptr;
     int latency_ = 0;
+    OutputThread thread_{ThreadRole::Output};
 };
 
 // Mixes in real time on its own thread and throws the sound away: a station can run the
@@ -131,11 +189,13 @@ class NullOutput final : public OutputBackend {
     }
     bool running() const override { return thread_.joinable(); }
     int latencyFrames() const override { return latency_; }
+    pid_t threadId() const override { return output_.id(); }
 
   private:
     static constexpr int kPeriodFrames = 441;
 
     void loop() {
+        output_.enter();
         using Clock = std::chrono::steady_clock;
         auto next = Clock::now();
         std::uint64_t frames = 0;
@@ -155,6 +215,10 @@ class NullOutput final : public OutputBackend {
     std::vector<float> buffer_;
     std::thread thread_;
     std::atomic<bool> quit_{false};
+    // Nothing is heard from it, so it keeps time at a raised priority but never in real time: on
+    // a machine too slow to mix in time (a sanitizer build) a real-time thread making up for lost
+    // periods would starve the rest of the process.
+    OutputThread output_{ThreadRole::Decoder};
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <portaudio.h>
 
+#include "audio/thread_priority.hpp"
 #include "base/text_paths.hpp"
 
 namespace noctiva::audio {
@@ -111,6 +112,9 @@ bool Recorder::start(int sampleRate) {
     params.sampleFormat = paInt16;
     params.suggestedLatency = info != nullptr ? info->defaultLowInputLatency : 0.02;
     PaStream* stream = nullptr;
+    // What the line input captures may be on air: its capture and I/O threads, created by the
+    // calls below, run at the output's priority too.
+    const InheritedOutputPriority inherited;
     if (Pa_OpenStream(&stream, &params, nullptr, sampleRate, paFramesPerBufferUnspecified, paNoFlag,
                       &captureCallback, this) != paNoError) {
         return false;

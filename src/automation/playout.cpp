@@ -2,12 +2,21 @@
 
 #include <sys/sysinfo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "media/time_format.hpp"
 
 namespace noctiva::automation {
+
+namespace {
+
+// Room for a stream to open and decode its first frames on a busy machine, and for the main tick
+// to come late, before the frame it must start on is mixed.
+constexpr int kStartMarginMs = 150;
+
+}  // namespace
 
 const char* EventName(PlayoutEvent::Kind kind) {
     switch (kind) {
@@ -68,6 +77,21 @@ std::uint64_t Playout::Now() const {
 
 std::int64_t Playout::FramesOf(std::int64_t ms) const {
     return ms * context_.Settings().SampleRate / 1000;
+}
+
+int Playout::LookaheadMs() const {
+    if (context_.Options().backend == audio::Backend::Offline) {
+        // Offline nothing trails the mix and a stream decodes as it is mixed: one tick is enough.
+        return options_.lookaheadMs;
+    }
+    // In real time what is heard trails what is mixed by the output latency, and a start must
+    // be decided early enough for its stream to be opened and its first frames decoded before
+    // the frame it starts on is mixed, however late the tick comes. A point acted on early is
+    // still placed on its exact frame: the next track starts where the last one ends.
+    const int rate = std::max(1, context_.Audio().sampleRate());
+    const int latencyMs =
+        static_cast<int>(std::int64_t{context_.Audio().outputLatencyFrames()} * 1000 / rate);
+    return options_.lookaheadMs + latencyMs + kStartMarginMs;
 }
 
 void Playout::Emit(PlayoutEvent::Kind kind, std::uint64_t frame, engine::TAudioEngine* deck,

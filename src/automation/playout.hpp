@@ -27,7 +27,8 @@ namespace noctiva::automation {
 struct PlayoutOptions {
     std::string dataFolder;  // ends in "/"
     // Points that fall within this many milliseconds are acted on now and placed on the sample
-    // clock exactly; the main tick's period.
+    // clock exactly; the main tick's period. In real time the output latency and a start margin
+    // are added (Playout::LookaheadMs).
     int lookaheadMs = 50;
     std::uint32_t seed = 0;  // 0: from the clock
 };
@@ -157,6 +158,8 @@ class Playout : public playlists::PlaylistSetObserver {
     char DeckName(const engine::TAudioEngine* deck) const { return deck == &deckA_ ? 'A' : 'B'; }
     std::uint64_t Now() const;
     std::int64_t FramesOf(std::int64_t ms) const;
+    // How far ahead of what is heard a point is acted on (see the definition).
+    int LookaheadMs() const;
     std::string NotesFileFor(const std::string& path) const;
     playlists::Playlist& Master() { return lists_.master(); }
 

@@ -51,7 +51,7 @@ void Playout::EvaluateMixPoints() {
     const int idx = Master().highlighted();
     const int n = Master().size();
     // A point that falls before the next tick is taken now and placed on its exact frame.
-    const double lookahead = options_.lookaheadMs;
+    const double lookahead = LookaheadMs();
 
     // A track that turned out longer than its header said has no known end until decoding
     // finds it: its points wait for that and are then placed from the real end.
@@ -193,7 +193,7 @@ void Playout::FinishFadeAhead() {
         fadeObj_->GetState() != engine::kStatePlay || fadeObj_->GetFileName() != fadeFile_) {
         return;
     }
-    const std::uint64_t lookahead = static_cast<std::uint64_t>(FramesOf(options_.lookaheadMs));
+    const std::uint64_t lookahead = static_cast<std::uint64_t>(FramesOf(LookaheadMs()));
     if (fadeEndFrame_ > Now() + lookahead) {
         return;
     }

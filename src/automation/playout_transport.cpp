@@ -169,8 +169,9 @@ bool Playout::PlayTrackOnce(int step) {
 void Playout::EndOfTrack() {
     // Each deck's end watch; an end within the look-ahead is cut exactly at its frame.
     FinishFadeAhead();
-    currentDeck_->CheckEnd(options_.lookaheadMs);
-    otherDeck_->CheckEnd(options_.lookaheadMs);
+    const int lookahead = LookaheadMs();
+    currentDeck_->CheckEnd(lookahead);
+    otherDeck_->CheckEnd(lookahead);
     if (currentDeck_->GetState() != engine::kStateEnd || mixFlag_) {
         return;
     }
