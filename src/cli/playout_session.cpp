@@ -120,7 +120,12 @@ int PlayoutSession::Prepare(std::string& error) {
             return 2;
         }
     }
-    for (const int row : automation::ApplyProfile(state.settings, state.schedule, *playout_)) {
+    const automation::ApplyProfileResult applied =
+        automation::ApplyProfile(state.settings, state.schedule, *playout_);
+    for (const std::string& clamped : applied.clampedValues) {
+        std::fprintf(stderr, "profile: %s\n", clamped.c_str());
+    }
+    for (const int row : applied.badScheduleRows) {
         std::fprintf(stderr, "schedule row %d: its date or time cannot be read; it will not fire\n",
                      row + 1);
     }

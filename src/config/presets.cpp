@@ -6,6 +6,7 @@
 
 #include "base/text_paths.hpp"
 #include "config/byte_image.hpp"
+#include "config/control_ranges.hpp"
 #include "config/ini_file.hpp"
 
 namespace noctiva::config {
@@ -185,10 +186,16 @@ void applyCrossfadePreset(std::span<const std::uint8_t> bytes, CrossfadeSettings
     if (bytes.size() > kEntry0) {
         copyIntoRecord(bytes.subspan(kEntry0), settings);
     }
+    // The spin edits hold 0..10 seconds; a damaged preset gets no further.
+    clampCrossfade(settings, nullptr);
 }
 
 void applyEqualizerPreset(std::span<const std::uint8_t> bytes, EqGains& gains) {
     copyIntoRecord(bytes, gains);
+    // The bars reach -10..10 dB.
+    for (auto& gain : gains) {
+        gain = std::clamp(gain, -10, 10);
+    }
 }
 
 void applyEffectPreset(std::span<const std::uint8_t> bytes, audio::ReverbRecord& record) {

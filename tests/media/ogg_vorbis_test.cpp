@@ -162,6 +162,15 @@ TEST_F(OggVorbisTest, WritingKeepsAudioPagesAndEveryChecksum) {
     ASSERT_TRUE(reread.read(path));
     EXPECT_EQ(reread.comment(), "via link");
     std::filesystem::remove(link);
+
+    // A name of 255 bytes, the file system's limit: the temporary file beside it has a short
+    // name of its own.
+    const std::string longName = dir.file(std::string(251, 'o') + ".ogg");
+    std::filesystem::rename(path, longName);
+    ogg.setComment("long name");
+    ASSERT_TRUE(ogg.writeComments(longName)) << ogg.writeError();
+    ASSERT_TRUE(reread.read(longName));
+    EXPECT_EQ(reread.comment(), "long name");
     // Nothing is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
