@@ -50,7 +50,8 @@ std::string resolveWriteTarget(const std::string& path) {
         if (target[0] == '/' || current.find('/') == std::string::npos) {
             current = target;
         } else {
-            current = current.substr(0, current.find_last_of('/') + 1) + target;
+            current.resize(current.find_last_of('/') + 1);
+            current += target;
         }
     }
     // A loop of links: writing through the given path fails with ELOOP, as it should.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -53,10 +52,11 @@ class Clamp {
     std::vector<std::string>* notes_;
 };
 
+// Every byte zero: the record as it is before anything set it.
 template <typename Record>
 bool allZero(const Record& record) {
-    static const Record zero{};
-    return std::memcmp(&record, &zero, sizeof record) == 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
+    return std::all_of(bytes, bytes + sizeof record, [](unsigned char b) { return b == 0; });
 }
 
 void clampPoints(MixTableEntry& entry, std::string_view category, Clamp& clamp) {

@@ -252,15 +252,19 @@ TEST_F(OggVorbisTest, ACountOrLengthBeyondTheCommentPacketStopsTheReader) {
         const char* name;
         std::size_t at;
         std::uint32_t value;
+        bool zeroTail;  // zero lengths after it: a count that is believed walks them all
     };
-    for (const Case& c : {Case{"field count", countAt, 0xFFFFFFFFu},
-                          Case{"vendor length", vendorLengthAt, 0x7FFFFFF0u},
-                          Case{"field length", firstFieldLengthAt, 0xFFFFFFF0u}}) {
+    for (const Case& c : {Case{"field count", countAt, 0xFFFFFFFFu, true},
+                          Case{"vendor length", vendorLengthAt, 0x7FFFFFF0u, false},
+                          Case{"field length", firstFieldLengthAt, 0xFFFFFFF0u, false}}) {
         SCOPED_TRACE(c.name);
         std::string damaged = good;
         for (int k = 0; k < 4; ++k) {
             damaged[c.at + static_cast<std::size_t>(k)] =
                 static_cast<char>((c.value >> (8 * k)) & 0xFF);
+        }
+        if (c.zeroTail) {
+            std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(c.at + 4), damaged.end(), '\0');
         }
         CountingSource source(damaged);
         OggLayout layout;

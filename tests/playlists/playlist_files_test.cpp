@@ -6,6 +6,7 @@
 #include "playlist_test_support.hpp"
 #include "playlists/m3u_reader.hpp"
 #include "playlists/playlist_set.hpp"
+#include "playlists/stored_text.hpp"
 #include "support/fixtures.hpp"
 
 namespace noctiva::playlists {
@@ -59,7 +60,7 @@ TEST(PlaylistFiles, ALongPathComesBackWholeAndIsWrittenWhole) {
     SetFixture f;
     test::TempDir dir;
     std::string longPath = "/музыка/è";
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 40; ++i) {
         longPath += "/папка" + std::to_string(i);
     }
     longPath += "/песня.mp3";
