@@ -23,5 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (again.sectionNames().size() < sections || again.value("OPTIONS", "SampleRate") != "48000") {
         std::abort();
     }
+    // The bytes a save writes (unchanged lines as they were read) read back the same way.
+    const IniFile saved = IniFile::parse(ini.fileBytes());
+    if (saved.sectionNames().size() < sections || saved.value("OPTIONS", "SampleRate") != "48000") {
+        std::abort();
+    }
     return 0;
 }

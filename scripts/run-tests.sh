@@ -8,7 +8,8 @@ jobs=$(nproc)
 run_suite() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    # Developers' and CI builds treat warnings as errors.
+    cmake -S . -B "$dir" -G Ninja -DNOCTIVA_WERROR=ON "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
     # The end-to-end test needs a sound server; start one with a null sink for this run.
     bash scripts/with-sound-server.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs"

@@ -1,21 +1,20 @@
 #include "automation/profile_apply.hpp"
 
-#include <algorithm>
-
+#include "config/control_ranges.hpp"
 #include "engine/effect_settings.hpp"
 
 namespace noctiva::automation {
 
-std::vector<int> ApplyProfile(const config::Profile& profile,
-                              const std::vector<config::ScheduleEntry>& schedule,
-                              Playout& playout) {
+ApplyProfileResult ApplyProfile(const config::Profile& loaded,
+                                const std::vector<config::ScheduleEntry>& schedule,
+                                Playout& playout) {
+    ApplyProfileResult result;
+    config::Profile profile = loaded;
+    result.clampedValues = config::clampToControlRanges(profile);
     playout.SetCrossfade(profile.Crossfade.Settings);
 
     engine::EffectSettings& fx = playout.Effects;
-    for (std::size_t band = 0; band < fx.EqGains.size(); ++band) {
-        // The bars reach -10..10 dB; a hand-edited profile cannot push a band past them.
-        fx.EqGains[band] = std::clamp(profile.Equalizer.Gains[band], -10, 10);
-    }
+    fx.EqGains = profile.Equalizer.Gains;
     fx.ReverbOn = profile.Reverb.On;
     fx.ReverbSettings = profile.Reverb.Settings;
     fx.ReverbPreset = profile.Reverb.LastPreset;
@@ -44,7 +43,7 @@ std::vector<int> ApplyProfile(const config::Profile& profile,
     playout.CenterList = o.PlaylistCenter;
     playout.brOneTrack = o.Break1;
     playout.TimeShowType = o.TimeShowType;
-    playout.JinglVolume = std::clamp(o.JinglVolume, 0, 100);
+    playout.JinglVolume = o.JinglVolume;
 
     const config::QuietDetectionSettings& q = profile.QuietDetection;
     playout.Quiet = QuietSettings{q.On, q.Interval, q.Action, q.List};
@@ -58,7 +57,8 @@ std::vector<int> ApplyProfile(const config::Profile& profile,
     playout.TimeTable.StartImmediately = profile.TimeTable.StartImmediately;
     playout.TimeTable.UseDate = profile.TimeTable.UseDate;
     playout.TimeTable.Rows = schedule;
-    return playout.TimeTable.RebuildDueTimes();
+    result.badScheduleRows = playout.TimeTable.RebuildDueTimes();
+    return result;
 }
 
 }  // namespace noctiva::automation

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "automation/playout.hpp"
@@ -14,9 +15,17 @@ namespace noctiva::automation {
 // and their volume, and the schedule with its rows and due times. The window applies what is
 // its own (fonts, the folder tree, presets shown) itself.
 //
-// Returns the indices of schedule rows whose date or time cannot be read: they never fire, and
-// the caller tells the operator.
-std::vector<int> ApplyProfile(const config::Profile& profile,
-                              const std::vector<config::ScheduleEntry>& schedule, Playout& playout);
+// Numeric values outside the ranges of the controls that edit them are clamped first (see
+// config::clampToControlRanges), so a damaged or hand-edited profile cannot drive the core out of
+// its range.
+struct ApplyProfileResult {
+    // Schedule rows whose date or time cannot be read: they never fire.
+    std::vector<int> badScheduleRows;
+    // One line for each value that was clamped, for the caller to tell the operator once.
+    std::vector<std::string> clampedValues;
+};
+ApplyProfileResult ApplyProfile(const config::Profile& profile,
+                                const std::vector<config::ScheduleEntry>& schedule,
+                                Playout& playout);
 
 }  // namespace noctiva::automation

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+
+#include "base/write_target.hpp"
 
 namespace noctiva::base {
 
@@ -34,18 +34,16 @@ namespace {
 // Owns an open descriptor and the temporary name until the rename succeeds.
 class TempFile {
   public:
-    // A fresh, unique name beside the target (mkstemp), so a leftover of an earlier crash never
-    // blocks a save.
-    explicit TempFile(const std::string& target) : name_(target + ".tmp-XXXXXX") {
-        fd_ = ::mkostemp(name_.data(), O_CLOEXEC);
-    }
+    // A fresh, unique name beside the target, so a leftover of an earlier crash never blocks a
+    // save.
+    explicit TempFile(const std::string& target) : fd_(createTempBeside(target, name_)) {}
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile() {
         if (fd_ >= 0) {
             ::close(fd_);
         }
-        if (!committed_) {
+        if (!committed_ && !name_.empty()) {
             ::unlink(name_.c_str());
         }
     }
@@ -66,7 +64,11 @@ class TempFile {
 
 }  // namespace
 
-WriteOutcome writeFileAtomically(const std::string& path, std::string_view content) {
+WriteOutcome writeFileAtomically(const std::string& givenPath, std::string_view content) {
+    const std::string path = resolveWriteTarget(givenPath);
+    if (const int refusal = replaceRefusal(path); refusal != 0) {
+        return {WriteStep::Create, refusal};
+    }
     TempFile temp(path);
     if (temp.fd() < 0) {
         return {WriteStep::Create, errno};
@@ -99,10 +101,7 @@ WriteOutcome writeFileAtomically(const std::string& path, std::string_view conte
     }
     temp.commit();
     // Flush the folder too, so the rename itself survives a power cut.
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(folderToSync(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -111,12 +110,37 @@ WriteOutcome writeFileAtomically(const std::string& path, std::string_view conte
 }
 
 bool readWholeFile(const std::string& path, std::string& content) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    content.clear();
+    // Non-blocking, so a pipe or device named like a data file is refused below instead of
+    // waiting for a writer that never comes.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         return false;
     }
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        // The size is a hint only: the file may change while it is read.
+        content.resize(static_cast<std::size_t>(info.st_size) + 1);
+        std::size_t used = 0;
+        for (;;) {
+            if (used == content.size()) {
+                content.resize(content.size() * 2 + 4096);
+            }
+            const ssize_t n = ::read(fd, content.data() + used, content.size() - used);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            used += static_cast<std::size_t>(n);
+        }
+        content.resize(ok ? used : 0);
+    }
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace noctiva::base

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/write_target.hpp"
+
 namespace noctiva::cli {
 
 namespace {
@@ -84,14 +86,17 @@ bool FloatWavWriter::fail(const char* step) {
 }
 
 bool FloatWavWriter::Open(const std::string& path, int sampleRate) {
-    path_ = path;
+    // Through a symbolic link the file it names is replaced; the link stays.
+    path_ = base::resolveWriteTarget(path);
     frames_ = 0;
     int fd = -1;
-    if (isRegularOrMissing(path)) {
-        tempPath_ = path + ".XXXXXX";
-        fd = ::mkstemp(tempPath_.data());
+    if (isRegularOrMissing(path_)) {
+        if (const int refusal = base::replaceRefusal(path_); refusal != 0) {
+            errno = refusal;
+            return fail("cannot replace");
+        }
+        fd = base::createTempBeside(path_, tempPath_);
         if (fd < 0) {
-            tempPath_.clear();
             return fail("cannot create");
         }
         // mkstemp makes the file private; the finished file gets the usual permissions.
@@ -99,7 +104,7 @@ bool FloatWavWriter::Open(const std::string& path, int sampleRate) {
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     } else {
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd < 0) {
             return fail("cannot open");
         }

@@ -1,14 +1,16 @@
 #include "cli/playout_session.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "automation/profile_apply.hpp"
 #include "base/data_folder.hpp"
+#include "cli/absolute_path.hpp"
 #include "cli/event_json.hpp"
 #include "config/output_settings.hpp"
 #include "config/profile_files.hpp"
@@ -27,10 +29,15 @@ std::string unreadable(const std::string& path) {
     if (S_ISDIR(st.st_mode)) {
         return "it is a folder";
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::strerror(errno != 0 ? errno : EACCES);
+    if (!S_ISREG(st.st_mode)) {
+        return "it is not a regular file";
     }
+    // Non-blocking: the name may have been replaced by a pipe since the check above.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    ::close(fd);
     return {};
 }
 
@@ -113,7 +120,12 @@ int PlayoutSession::Prepare(std::string& error) {
             return 2;
         }
     }
-    for (const int row : automation::ApplyProfile(state.settings, state.schedule, *playout_)) {
+    const automation::ApplyProfileResult applied =
+        automation::ApplyProfile(state.settings, state.schedule, *playout_);
+    for (const std::string& clamped : applied.clampedValues) {
+        std::fprintf(stderr, "profile: %s\n", clamped.c_str());
+    }
+    for (const int row : applied.badScheduleRows) {
         std::fprintf(stderr, "schedule row %d: its date or time cannot be read; it will not fire\n",
                      row + 1);
     }
@@ -134,7 +146,8 @@ int PlayoutSession::Prepare(std::string& error) {
     playout_->SetShuffle(options_.shuffle);
 
     lists_.setCurrentList(playlists::ListId::Master);
-    if (!lists_.LoadPlaylistIntoList(options_.playlist)) {
+    // Entries relative to the playlist come out absolute from an absolute playlist path.
+    if (!lists_.LoadPlaylistIntoList(absolutePath(options_.playlist))) {
         error = "the playlist '" + options_.playlist + "' holds no entries";
         return 2;
     }

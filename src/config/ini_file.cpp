@@ -1,5 +1,8 @@
 #include "config/ini_file.hpp"
 
+#include <algorithm>
+
+#include "base/cp1251.hpp"
 #include "base/text_paths.hpp"
 #include "playlists/stored_text.hpp"
 
@@ -113,9 +116,20 @@ IniFile::Line IniFile::makeLine(std::string text) {
 
 IniFile IniFile::parse(std::string_view fileBytes) {
     IniFile ini;
+    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+    if (fileBytes.starts_with(kUtf8Bom) && base::isValidUtf8(fileBytes.substr(kUtf8Bom.size()))) {
+        ini.byteOrderMark_ = true;
+        fileBytes.remove_prefix(kUtf8Bom.size());
+    }
+    // Decoding the whole file decides its encoding; each line keeps its own bytes besides.
     const std::string text = playlists::decodeStoredFile(fileBytes);
-    for (std::string_view line : playlists::splitStoredLines(text)) {
-        ini.lines_.push_back(makeLine(std::string(line)));
+    const bool nonAscii = std::any_of(fileBytes.begin(), fileBytes.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    ini.utf8File_ = ini.byteOrderMark_ || (nonAscii && text == fileBytes);
+    for (std::string_view stored : playlists::splitStoredLines(fileBytes)) {
+        Line line = makeLine(ini.utf8File_ ? std::string(stored) : base::cp1251ToUtf8(stored));
+        line.stored = std::string(stored);
+        ini.lines_.push_back(std::move(line));
     }
     return ini;
 }
@@ -236,8 +250,12 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     }
     if (const auto at = findKey(*range, foldedKey)) {
         Line& line = lines_[*at];
+        const std::string before = line.text;
         line.text.resize(line.equals + 1);
         line.text += safeValue;
+        if (line.text != before) {
+            line.stored.reset();
+        }
         return;
     }
     // A new key goes after the section's last key, before any blank or comment lines that
@@ -279,8 +297,27 @@ std::string IniFile::text() const {
     return text;
 }
 
+std::string IniFile::fileBytes() const {
+    std::string bytes = byteOrderMark_ ? "\xEF\xBB\xBF" : "";
+    for (const auto& line : lines_) {
+        if (line.stored) {
+            bytes += *line.stored;
+        } else if (utf8File_) {
+            bytes += line.text;
+        } else if (const auto cp1251 = base::utf8ToCp1251(line.text)) {
+            bytes += *cp1251;
+        } else {
+            // A new text that CP1251 cannot hold makes the whole file UTF-8, so that the file
+            // stays one encoding and no character is lost.
+            return playlists::storedBytes(text());
+        }
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
 base::WriteOutcome IniFile::save(const std::string& path) const {
-    return base::writeFileAtomically(path, playlists::storedBytes(text()));
+    return base::writeFileAtomically(path, fileBytes());
 }
 
 }  // namespace noctiva::config

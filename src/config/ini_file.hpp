@@ -17,7 +17,9 @@ namespace noctiva::config {
 // sections and keys wins; values read as they stand (everything after the first "=", nothing
 // unquoted or trimmed). Lines are read up to CR LF, LF or CR and written with CR LF; the text is
 // CP1251 where every character fits, else UTF-8. Writing a key changes only that key's line (or
-// adds one), so every other section, key, comment and blank line of the file stays as it was.
+// adds one), so every other section, key, comment and blank line of the file stays as it was,
+// byte for byte: lines the program did not change are written back as they were read (a byte
+// that CP1251 leaves unassigned included), and changed lines take the file's own encoding.
 class IniFile {
   public:
     IniFile() = default;
@@ -55,13 +57,16 @@ class IniFile {
 
     // The whole file as UTF-8 text with CR LF line ends.
     std::string text() const;
+    // The bytes a save writes.
+    std::string fileBytes() const;
     // Writes the file through a temporary file renamed into place.
     base::WriteOutcome save(const std::string& path) const;
 
   private:
     enum class LineKind { Other, Section, Key };
     struct Line {
-        std::string text;
+        std::string text;                   // UTF-8
+        std::optional<std::string> stored;  // the bytes as read, while the line is unchanged
         LineKind kind = LineKind::Other;
         std::string foldedName;  // section or key name, trimmed and case-folded
         std::size_t equals = 0;  // position of the "=" of a key line
@@ -76,6 +81,8 @@ class IniFile {
     std::optional<std::size_t> findKey(const Range& range, const std::string& foldedKey) const;
 
     std::vector<Line> lines_;
+    bool utf8File_ = false;  // the file as read was UTF-8 (with non-ASCII text or a mark)
+    bool byteOrderMark_ = false;
 };
 
 // Upper-case hex text of bytes, and the bytes of hex text as readBinary reads it.

@@ -6,6 +6,7 @@
 
 #include "base/text_paths.hpp"
 #include "config/byte_image.hpp"
+#include "config/control_ranges.hpp"
 #include "config/ini_file.hpp"
 
 namespace noctiva::config {
@@ -77,7 +78,28 @@ std::string PresetStore::fileOf(PresetKind kind, std::string_view name) const {
     if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
         return {};
     }
-    return folderOf(kind) + std::string(name) + presetKindInfo(kind).extension;
+    // The list offers "Rock" for "Rock.EQP" as well, so the extension is matched the same way
+    // here: an existing file with the extension in any letter case is the preset's file, the
+    // usual spelling first.
+    const std::string folder = folderOf(kind);
+    const std::string usual = std::string(name) + presetKindInfo(kind).extension;
+    if (isFile(folder + usual)) {
+        return folder + usual;
+    }
+    const std::string wanted = base::asciiLower(presetKindInfo(kind).extension);
+    std::error_code ec;
+    std::string found;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        std::error_code typeError;
+        if (file.size() == usual.size() && file.starts_with(name) &&
+            base::asciiLower(file.substr(name.size())) == wanted &&
+            it->is_regular_file(typeError) && (found.empty() || file < found)) {
+            found = file;
+        }
+    }
+    return folder + (found.empty() ? usual : found);
 }
 
 std::vector<std::string> PresetStore::list(PresetKind kind) const {
@@ -125,7 +147,13 @@ bool PresetStore::save(PresetKind kind, std::string_view name,
         return false;
     }
     IniFile ini;
-    ini.load(path);  // an existing file keeps its other lines
+    // An existing file keeps its other lines; one that is there but cannot be read would lose
+    // them, so it is not replaced.
+    std::error_code ec;
+    if (!ini.load(path) && std::filesystem::exists(path, ec)) {
+        messages_.showMessage(unableToWriteMessage(path), "Error", base::MessageIcon::Error);
+        return false;
+    }
     ini.writeBinary(presetKindInfo(kind).section, kKey, bytes);
     if (!ini.save(path).ok()) {
         messages_.showMessage(unableToWriteMessage(path), "Error", base::MessageIcon::Error);
@@ -158,10 +186,16 @@ void applyCrossfadePreset(std::span<const std::uint8_t> bytes, CrossfadeSettings
     if (bytes.size() > kEntry0) {
         copyIntoRecord(bytes.subspan(kEntry0), settings);
     }
+    // The spin edits hold 0..10 seconds; a damaged preset gets no further.
+    clampCrossfade(settings, nullptr);
 }
 
 void applyEqualizerPreset(std::span<const std::uint8_t> bytes, EqGains& gains) {
     copyIntoRecord(bytes, gains);
+    // The bars reach -10..10 dB.
+    for (auto& gain : gains) {
+        gain = std::clamp(gain, -10, 10);
+    }
 }
 
 void applyEffectPreset(std::span<const std::uint8_t> bytes, audio::ReverbRecord& record) {

@@ -67,9 +67,10 @@ class PresetStore {
 // advert and jingle.
 std::vector<std::uint8_t> crossfadePresetBytes(const CrossfadeSettings& settings);
 // Applies a crossfade preset's bytes 12 to 47 to the music, advert and jingle entries; bytes
-// missing from a short value leave the rest as it was.
+// missing from a short value leave the rest as it was. Points outside 0..10 s are clamped.
 void applyCrossfadePreset(std::span<const std::uint8_t> bytes, CrossfadeSettings& settings);
-// The first 40 bytes as the ten gains; a short value fills the leading gains only.
+// The first 40 bytes as the ten gains, each clamped to -10..10 dB; a short value fills the
+// leading gains only.
 void applyEqualizerPreset(std::span<const std::uint8_t> bytes, EqGains& gains);
 // The first 16, 28, 20 or 8 bytes over the record; a short value fills only the bytes present.
 void applyEffectPreset(std::span<const std::uint8_t> bytes, audio::ReverbRecord& record);

@@ -1,6 +1,7 @@
 #include "config/profile_files.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -82,13 +83,23 @@ bool ProfileFiles::SaveProfile(const std::string& path, const ProfileState& stat
     currentProfile_ = path;
     const ProfileCompanions files = companionFiles(path, dataFolder_);
 
-    // An existing profile keeps keys this version does not know.
+    // An existing profile keeps keys this version does not know; one that is there but cannot
+    // be read would lose them, so it is not replaced.
     IniFile ini;
-    ini.load(path);
-    writeProfile(state.settings, ini);
-    bool ok = SaveSchedule(files.schedule, state.schedule, messages_);
-    const base::WriteOutcome outcome = ini.save(path);
-    if (!outcome.ok()) {
+    base::WriteOutcome outcome;
+    std::error_code ec;
+    if (!ini.load(path) && std::filesystem::exists(path, ec)) {
+        outcome = {base::WriteStep::Create, EACCES};
+    } else {
+        writeProfile(state.settings, ini);
+        outcome = ini.save(path);
+    }
+    bool ok = true;
+    if (outcome.ok()) {
+        // The schedule file is a step of writing the profile: it is written only when the
+        // profile itself was.
+        ok = SaveSchedule(files.schedule, state.schedule, messages_);
+    } else {
         base::reportError(messages_, -1, path,
                           "TIniFile.Create (" + describeWriteFailure(outcome) + ")");
         ok = false;

@@ -11,7 +11,9 @@
 namespace noctiva::media {
 
 FileSource::FileSource(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a pipe or device named like an audio file is refused below at once
+    // instead of waiting for a writer; a regular file reads the same either way.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
         return;
     }

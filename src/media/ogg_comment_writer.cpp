@@ -81,7 +81,7 @@ std::optional<OggRewrite> planCommentRewrite(ByteSource& source, const OggLayout
     }
     const std::uint64_t packetStart = layout.secondPagePosition + page.size();
     const std::uint64_t bodyEnd = packetStart + body;
-    if (layout.tagEndPosition < packetStart + 7 ||
+    if (!layout.commentsComplete || layout.tagEndPosition < packetStart + 7 ||
         layout.tagEndPosition > packetStart + oldPacket || bodyEnd > source.size()) {
         error = "the comment header's fields run past its packet or the file";
         return std::nullopt;

@@ -69,13 +69,18 @@ void parseComment(std::string_view raw, OggLayout& layout) {
     }
 }
 
-void readComments(ByteSource& source, std::uint64_t pos, OggLayout& layout) {
-    const std::uint64_t size = source.size();
+// Reads the vendor text and the comment fields from `pos` up to `end`, the end of the comment
+// packet. Every length and the field count are checked against the bytes left in the packet
+// before they are used: a count or a length that cannot fit means a damaged header, and the
+// reading stops there at once (a count of 0xFFFFFFFF would otherwise walk the whole file).
+void readComments(ByteSource& source, std::uint64_t pos, std::uint64_t end, OggLayout& layout) {
+    const auto left = [&] { return pos < end ? end - pos : 0; };
+    layout.tagEndPosition = pos;
     std::uint32_t count = 0;
     for (std::uint64_t i = 0; i <= count; ++i) {
-        const auto length = readU32(source, pos);
-        if (!length) {
-            break;
+        const auto length = left() >= 4 ? readU32(source, pos) : std::nullopt;
+        if (!length || *length > left() - 4) {
+            return;
         }
         pos += 4;
         std::array<std::uint8_t, kMaxCommentBytes> text{};
@@ -84,20 +89,33 @@ void readComments(ByteSource& source, std::uint64_t pos, OggLayout& layout) {
         parseComment(std::string_view(reinterpret_cast<const char*>(text.data()), n), layout);
         pos += *length;
         if (i == 0) {
-            const auto fields = readU32(source, pos);
-            if (!fields) {
-                break;
+            const auto fields = left() >= 4 ? readU32(source, pos) : std::nullopt;
+            // Each field takes at least its 4-byte length.
+            if (!fields || *fields > (left() - 4) / 4) {
+                layout.tagEndPosition = pos;
+                return;
             }
             count = *fields;
             layout.fieldCount = count;
             pos += 4;
         }
-        // Lengths are only trusted as far as the file goes.
-        if (pos > size) {
-            break;
+        layout.tagEndPosition = pos;
+    }
+    layout.commentsComplete = true;
+}
+
+// The end of the comment packet, which starts the second page: its lacing values up to the first
+// one below 255. A packet that goes on to the next page is bounded by the file only.
+std::uint64_t commentPacketEnd(const OggLayout& layout) {
+    const auto& page = layout.secondPage;
+    std::uint64_t length = 0;
+    for (std::size_t k = kOggHeaderSize; k < page.size(); ++k) {
+        length += page[k];
+        if (page[k] < 255) {
+            return std::min(layout.fileSize, layout.secondPagePosition + page.size() + length);
         }
     }
-    layout.tagEndPosition = pos;
+    return layout.fileSize;
 }
 
 // Where the last page starts; none when no page is found in the windows from the end.
@@ -227,7 +245,7 @@ bool readOggLayout(ByteSource& source, OggLayout& layout) {
     std::uint8_t id[7];
     if (source.readExact(commentAt, id) && id[0] == 3 && std::memcmp(id + 1, "vorbis", 6) == 0) {
         layout.commentHeader = true;
-        readComments(source, commentAt + 7, layout);
+        readComments(source, commentAt + 7, commentPacketEnd(layout), layout);
     }
     layout.samples = lastGranule(source, layout.id3v2Size, layout.identification[28] >> 4);
     return true;

@@ -27,7 +27,9 @@ struct OggLayout {
     std::uint32_t fieldCount = 0;
     std::string vendor;                                        // UTF-8
     std::array<std::string, kVorbisFieldNames.size()> fields;  // UTF-8, trimmed
-    std::uint64_t tagEndPosition = 0;                          // just after the last comment field
+    std::uint64_t tagEndPosition = 0;  // just after the last comment field read
+    // Every field the count announces lay within the comment packet; false for a damaged header.
+    bool commentsComplete = false;
     std::int64_t samples = 0;  // granule position of the last page, unless it cannot be right
 };
 

@@ -4,17 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
 
-#include <filesystem>
+#include "base/write_target.hpp"
 
 namespace noctiva::media {
 
 ReplacementFile::ReplacementFile(const std::string& path, mode_t mode, uid_t owner, gid_t group)
-    : path_(path), tempPath_(path + ".tmp-" + std::to_string(::getpid())) {
-    fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    : path_(base::resolveWriteTarget(path)) {
+    fd_ = base::createTempBeside(path_, tempPath_);
     if (fd_ < 0) {
         error_ = errno;
         return;
@@ -98,11 +99,7 @@ bool ReplacementFile::commit() {
     }
     committed_ = true;
     // Make the rename itself durable.
-    std::string folder = std::filesystem::path(path_).parent_path().string();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(base::folderToSync(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

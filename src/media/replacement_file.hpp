@@ -13,6 +13,8 @@ namespace noctiva::media {
 // A new version of a file, written beside it and put in its place in one step: created as a
 // temporary file in the same folder, filled, flushed to disk and renamed over the original by
 // commit(). Until then the original is untouched; without a commit the temporary file is removed.
+// A symbolic link is written through: the file it names is replaced and the link stays. The
+// temporary name is short, so a file whose name is near the file system's limit can be rewritten.
 class ReplacementFile {
   public:
     // `mode` and owner are those the new file gets.

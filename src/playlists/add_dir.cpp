@@ -66,10 +66,16 @@ class FolderScan {
                 progress_.folderUnreadable(folder);
                 break;
             }
+            if (cancel_.load()) {
+                return;
+            }
             std::string name = it->path().filename().string();
             std::error_code typeError;
             const bool isFolder = it->is_directory(typeError);
-            if (!isFolder && !media::IsAudioExtension(base::extensionOf(name))) {
+            // Only regular files are audio: a pipe, socket or device named like one would block
+            // the reading that follows for ever.
+            if (!isFolder && (!media::IsAudioExtension(base::extensionOf(name)) ||
+                              !it->is_regular_file(typeError))) {
                 continue;
             }
             items.push_back({base::foldCase(name), std::move(name), isFolder});

@@ -71,14 +71,19 @@ std::string resolveM3uPath(std::string_view pathLine, std::string_view playlistP
     return folder + relative.substr(first == std::string::npos ? relative.size() : first);
 }
 
-std::size_t parseM3u(std::string_view fileBytes, std::string_view playlistPath,
-                     std::span<M3uRecord> buffer) {
+namespace {
+
+// Calls `take(seconds, artist, title, path)` for each entry of the file, at most `limit` times;
+// returns how many entries it took.
+template <typename Take>
+std::size_t forEachM3uEntry(std::string_view fileBytes, std::string_view playlistPath,
+                            std::size_t limit, Take&& take) {
     std::string text;
     std::vector<std::string_view> lines;
     if (!headerLines(fileBytes, text, lines)) {
         return 0;
     }
-    const std::size_t limit = std::min(buffer.size(), kM3uMaxEntries);
+    limit = std::min(limit, kM3uMaxEntries);
     std::size_t count = 0;
     std::string info;
     for (std::size_t i = 1; i < lines.size() && count < limit; ++i) {
@@ -100,15 +105,39 @@ std::size_t parseM3u(std::string_view fileBytes, std::string_view playlistPath,
         // The line after the info line is the path, whatever it holds.
         const std::string_view pathLine = i + 1 < lines.size() ? lines[i + 1] : std::string_view();
         ++i;
-
-        M3uRecord& record = buffer[count++];
-        record = emptyM3uRecord();
-        setFieldText(record.Title, title, kMaxNameChars);
-        setFieldText(record.Artist, artist, kMaxNameChars);
-        setFieldText(record.Path, resolveM3uPath(pathLine, playlistPath), kMaxPathChars);
-        record.DurationMs = seconds * 1000;
+        take(seconds, firstChars(artist, kMaxNameChars), firstChars(title, kMaxNameChars),
+             resolveM3uPath(pathLine, playlistPath));
+        ++count;
     }
     return count;
+}
+
+}  // namespace
+
+std::size_t parseM3u(std::string_view fileBytes, std::string_view playlistPath,
+                     std::span<M3uRecord> buffer) {
+    std::size_t count = 0;
+    return forEachM3uEntry(fileBytes, playlistPath, buffer.size(),
+                           [&](std::int32_t seconds, std::string_view artist,
+                               std::string_view title, const std::string& path) {
+                               M3uRecord& record = buffer[count++];
+                               record = emptyM3uRecord();
+                               setFieldText(record.Title, title, kMaxNameChars);
+                               setFieldText(record.Artist, artist, kMaxNameChars);
+                               setFieldText(record.Path, path, kMaxPathChars);
+                               record.DurationMs = seconds * 1000;
+                           });
+}
+
+std::vector<M3uEntry> parseM3uEntries(std::string_view fileBytes, std::string_view playlistPath) {
+    std::vector<M3uEntry> entries;
+    forEachM3uEntry(fileBytes, playlistPath, kM3uMaxEntries,
+                    [&](std::int32_t seconds, std::string_view artist, std::string_view title,
+                        std::string path) {
+                        entries.push_back({std::string(artist), std::string(title), std::move(path),
+                                           seconds * 1000});
+                    });
+    return entries;
 }
 
 std::int64_t parseM3uDuration(std::string_view fileBytes) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/user_messages.hpp"
 #include "playlists/m3u_record.hpp"
@@ -28,6 +29,20 @@ std::string resolveM3uPath(std::string_view pathLine, std::string_view playlistP
 // artist and title, each kept untrimmed (the title ends in a blank) and cut to 30 characters.
 std::size_t parseM3u(std::string_view fileBytes, std::string_view playlistPath,
                      std::span<M3uRecord> buffer);
+
+// One entry as a list takes it. Artist and title are those of the record (each at most 30
+// characters); the path is whole however long it is: the 255-character limit belongs to the
+// record shared with the music database, and a list that kept only that much would write the
+// cut path back on its next save.
+struct M3uEntry {
+    std::string artist;
+    std::string title;
+    std::string path;
+    std::int32_t durationMs = 0;
+};
+
+// The entries of an M3U file's bytes (at most kM3uMaxEntries), read as parseM3u reads them.
+std::vector<M3uEntry> parseM3uEntries(std::string_view fileBytes, std::string_view playlistPath);
 
 // Total of the "#EXTINF" durations of an M3U file's bytes, in seconds.
 std::int64_t parseM3uDuration(std::string_view fileBytes);

@@ -55,19 +55,17 @@ bool PlaylistSet::readPlaylistEntries(const std::string& path, std::vector<Playl
         messages_.showMessage(notM3uMessage(path), "Error", base::MessageIcon::Error);
         return false;
     }
-    // Records are filled before they are read, so the 4 MB buffer is not cleared first.
-    auto buffer = std::make_unique_for_overwrite<M3uRecord[]>(kM3uMaxEntries);
-    const std::size_t count =
-        parseM3u(bytes, path, std::span<M3uRecord>(buffer.get(), kM3uMaxEntries));
-    out.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const M3uRecord& record = buffer[i];
+    // The entries keep their whole paths: a path cut to the shared record's 255 characters
+    // would be written back cut on the next save.
+    std::vector<M3uEntry> read = parseM3uEntries(bytes, path);
+    out.reserve(read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
         PlaylistEntry entry;
         entry.Number = std::to_string(i);
-        entry.DisplayName = media::ComposeTitle(fieldText(record.Artist), fieldText(record.Title));
+        entry.DisplayName = media::ComposeTitle(read[i].artist, read[i].title);
         entry.TimeText =
-            media::FormatDuration(static_cast<std::uint32_t>(std::max(record.DurationMs, 0)));
-        entry.FileName = fieldText(record.Path);
+            media::FormatDuration(static_cast<std::uint32_t>(std::max(read[i].durationMs, 0)));
+        entry.FileName = std::move(read[i].path);
         out.push_back(std::move(entry));
     }
     return true;

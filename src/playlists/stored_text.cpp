@@ -1,11 +1,6 @@
 #include "playlists/stored_text.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "base/atomic_file.hpp"
 #include "base/cp1251.hpp"
 
 namespace noctiva::playlists {
@@ -146,35 +141,7 @@ std::string storedBytes(std::string_view utf8) {
 }
 
 bool readStoredFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    bytes.clear();
-    if (ok) {
-        // The size is a hint only: the file may change while it is read.
-        bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
-        std::size_t used = 0;
-        for (;;) {
-            if (used == bytes.size()) {
-                bytes.resize(bytes.size() * 2 + 4096);
-            }
-            const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            used += static_cast<std::size_t>(n);
-        }
-        bytes.resize(ok ? used : 0);
-    }
-    ::close(fd);
-    return ok;
+    return base::readWholeFile(path, bytes);
 }
 
 std::string storedLinesText(const std::vector<std::string>& lines) {

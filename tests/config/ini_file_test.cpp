@@ -108,5 +108,42 @@ TEST(IniFile, StoresCp1251OrUtf8AndReadsBoth) {
     EXPECT_FALSE(back.hasSection("Options"));
 }
 
+// A byte CP1251 leaves unassigned (0x98) once made the whole file look like it needed UTF-8, so
+// writing one key re-encoded every other Cyrillic key. Lines the program did not change are
+// written back byte for byte, in a CP1251 file and in a UTF-8 one.
+TEST(IniFile, KeysNotChangedAreWrittenBackByteForByte) {
+    struct Case {
+        const char* name;
+        std::string original;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"cp1251 with 0x98", "[Options]\r\nID_A=\xF0\xE5\x98\r\nID_J=\xE4\xE6\r\nLg=0\r\n",
+         "[Options]\r\nID_A=\xF0\xE5\x98\r\nID_J=\xE4\xE6\r\nLg=1\r\n"},
+        {"utf-8 that cp1251 could hold", "[Options]\nID_A=\xD1\x80\xD0\xB5\nLg=0\n",
+         "[Options]\r\nID_A=\xD1\x80\xD0\xB5\r\nLg=1\r\n"},
+        {"utf-8 with a byte-order mark", "\xEF\xBB\xBF[Options]\r\nLg=0\r\n",
+         "\xEF\xBB\xBF[Options]\r\nLg=1\r\n"},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("system.ini");
+        test::writeFile(path, c.original);
+        IniFile ini;
+        ASSERT_TRUE(ini.load(path));
+        ini.writeBool("Options", "Lg", true);
+        ASSERT_TRUE(ini.save(path).ok());
+        std::string bytes;
+        ASSERT_TRUE(base::readWholeFile(path, bytes));
+        EXPECT_EQ(bytes, c.expected);
+    }
+
+    // A changed key takes the file's encoding: Cyrillic stays CP1251 beside the 0x98 byte.
+    IniFile ini = IniFile::parse("[O]\r\nA=\x98\r\n");
+    ini.writeString("O", "B", "да");
+    EXPECT_EQ(ini.fileBytes(), "[O]\r\nA=\x98\r\nB=\xE4\xE0\r\n");
+}
+
 }  // namespace
 }  // namespace noctiva::config

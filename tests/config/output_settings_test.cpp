@@ -1,5 +1,7 @@
 #include "config/output_settings.hpp"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -60,6 +62,17 @@ TEST(OutputSettings, AnUnwritableFileShowsTheMessage) {
     EXPECT_FALSE(WriteOutputSettings(dir.file("folder.ini"), OutputSettings{}, messages));
     EXPECT_EQ(messages.texts.size(), 2u);
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.ini")));
+
+    // A read-only file is refused and left as it is (no write bit: refused even for root).
+    const std::string readOnly = dir.file("system.ini");
+    test::writeFile(readOnly, "[Options]\r\nSampleRate=96000\r\n");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    EXPECT_FALSE(WriteOutputSettings(readOnly, OutputSettings{}, messages));
+    ASSERT_EQ(messages.texts.size(), 3u);
+    EXPECT_EQ(messages.texts[2], "Unable to write to " + readOnly);
+    std::string bytes;
+    ASSERT_TRUE(base::readWholeFile(readOnly, bytes));
+    EXPECT_EQ(bytes, "[Options]\r\nSampleRate=96000\r\n");
 }
 
 }  // namespace

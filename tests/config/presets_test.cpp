@@ -1,5 +1,7 @@
 #include "config/presets.hpp"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -139,6 +141,42 @@ TEST_F(PresetsTest, AnUnwritablePresetShowsTheMessageAndWritesNothing) {
     EXPECT_FALSE(fs::exists(folder + "evil.prs"));
     EXPECT_EQ(messages.texts.size(), 2u);
     EXPECT_FALSE(store.select(PresetKind::Reverb, "../Reverb/x").has_value());
+}
+
+// The list shows "Rock" for "Rock.EQP"; selecting, saving and deleting it must reach that file.
+TEST_F(PresetsTest, AnExtensionInAnotherCaseIsTheSamePreset) {
+    PresetStore store(folder, messages);
+    const std::string path = folder + "Presets/Equalizer/Rock.EQP";
+    test::writeFile(path, "[Equalizer]\r\nSettings=05000000\r\n");
+    EXPECT_EQ(store.list(PresetKind::Equalizer), std::vector<std::string>{"Rock"});
+    const auto bytes = store.select(PresetKind::Equalizer, "Rock");
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(*bytes, (std::vector<std::uint8_t>{5, 0, 0, 0}));
+
+    ASSERT_TRUE(store.save(PresetKind::Equalizer, "Rock", std::vector<std::uint8_t>{7}));
+    EXPECT_EQ(store.list(PresetKind::Equalizer), std::vector<std::string>{"Rock"});
+    EXPECT_EQ(store.select(PresetKind::Equalizer, "Rock"), (std::vector<std::uint8_t>{7}));
+
+    store.remove(PresetKind::Equalizer, "Rock");
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(store.list(PresetKind::Equalizer).empty());
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+// A read-only preset is the operator's "keep this one": the save is refused with the usual
+// message and the file stays as it was (no write bit: refused even for root).
+TEST_F(PresetsTest, AReadOnlyPresetIsNotReplaced) {
+    PresetStore store(folder, messages);
+    const std::string path = folder + "Presets/Echo/Hall.prs";
+    const std::string original = "[echo]\r\nSettings=0102\r\n";
+    test::writeFile(path, original);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(store.save(PresetKind::Echo, "Hall", std::vector<std::uint8_t>(20, 0)));
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "Unable to write to " + path);
+    std::string bytes;
+    ASSERT_TRUE(base::readWholeFile(path, bytes));
+    EXPECT_EQ(bytes, original);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "config/profile_files.hpp"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -141,6 +142,27 @@ TEST_F(ProfileFilesTest, WriteIntoAMissingFolderReportsEachFileAndLeavesNothing)
                                     "History.SaveToFile (create: No such file or directory)"));
     EXPECT_EQ(messages.captions[0], "Player: Error");
     EXPECT_FALSE(fs::exists(folder + "Gone"));
+    // The schedule is a step of the profile write that failed, so it is not written either.
+    EXPECT_FALSE(fs::exists(folder + "Presets/Schedule/Evening.sdl"));
+}
+
+// A read-only profile is refused with the profile's error and left as it is; its schedule is
+// skipped with it, while the playlist and history are still written (no write bit: refused even
+// for root).
+TEST_F(ProfileFilesTest, AReadOnlyProfileIsLeftAsItIs) {
+    ProfileFiles files(folder, messages);
+    const std::string path = folder + "Profile/Fixed.prf";
+    const std::string original = "[Options]\r\nID_A=fixed\r\n";
+    test::writeFile(path, original);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(files.SaveProfile(path, sampleState(), playlist));
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0],
+              base::formatFileError(-1, path, "TIniFile.Create (create: Permission denied)"));
+    EXPECT_EQ(readAll(path), original);
+    EXPECT_FALSE(fs::exists(folder + "Presets/Schedule/Fixed.sdl"));
+    EXPECT_TRUE(fs::exists(folder + "Profile/Fixed.m3u"));
+    EXPECT_TRUE(fs::exists(folder + "Profile/Fixed.hst"));
 }
 
 TEST_F(ProfileFilesTest, AFullDiskKeepsTheOldProfile) {
@@ -168,7 +190,8 @@ TEST_F(ProfileFilesTest, AFullDiskKeepsTheOldProfile) {
               base::formatFileError(-1, path, "TIniFile.Create (write: File too large)"));
     EXPECT_EQ(readAll(path), before);
     for (const auto& entry : fs::directory_iterator(folder + "Profile")) {
-        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
+        // No temporary file is left beside it.
+        EXPECT_NE(entry.path().filename().string()[0], '.');
     }
 }
 

@@ -8,6 +8,7 @@
 #include "media/id3v1.hpp"
 #include "media_test_support.hpp"
 #include "support/fixtures.hpp"
+#include "support/named_pipe.hpp"
 
 namespace noctiva::media {
 namespace {
@@ -82,6 +83,30 @@ TEST_F(CliCommandsTest, TagWritesKeepsAndRefuses) {
     EXPECT_EQ(run({"tag", "--artist", "Station", ro, dir.file("a.wma"), mp3}), 1);
     EXPECT_EQ(readBytes(ro), audio);
     EXPECT_EQ(readBytes(mp3).size(), audio.size() + 128);
+}
+
+// A pipe named like an audio file has no writer: reading it would wait for ever. info shows it
+// as unreadable and tag refuses it, both at once.
+TEST_F(CliCommandsTest, APipeNamedLikeAnAudioFileIsRefusedAtOnce) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* pipe;
+        int code;
+    };
+    for (const Case& c :
+         {Case{{"info", "--json"}, "p.mp3", 0}, Case{{"info"}, "p.ogg", 0},
+          Case{{"tag", "--title", "T"}, "p.ogg", 1}, Case{{"tag", "--title", "T"}, "p.mp3", 1}}) {
+        SCOPED_TRACE(c.args[0] + " " + c.pipe);
+        const std::string pipe = dir.file(c.pipe);
+        test::makeNamedPipe(pipe);
+        std::vector<std::string> args = c.args;
+        args.push_back(pipe);
+        int code = -1;
+        std::string out;
+        EXPECT_TRUE(test::returnsWithoutWaiting(pipe, [&] { code = run(args, &out); }));
+        EXPECT_EQ(code, c.code);
+        std::filesystem::remove(pipe);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -189,6 +191,15 @@ TEST_F(OggVorbisTest, WritingKeepsAudioPagesAndEveryChecksum) {
     ASSERT_TRUE(reread.read(path));
     EXPECT_EQ(reread.comment(), "via link");
     std::filesystem::remove(link);
+
+    // A name of 255 bytes, the file system's limit: the temporary file beside it has a short
+    // name of its own.
+    const std::string longName = dir.file(std::string(251, 'o') + ".ogg");
+    std::filesystem::rename(path, longName);
+    ogg.setComment("long name");
+    ASSERT_TRUE(ogg.writeComments(longName)) << ogg.writeError();
+    ASSERT_TRUE(reread.read(longName));
+    EXPECT_EQ(reread.comment(), "long name");
     // Nothing is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
@@ -207,13 +218,23 @@ TEST_F(OggVorbisTest, RefusedWritesLeaveTheFileUntouched) {
     EXPECT_FALSE(ogg.writeError().empty());
     EXPECT_EQ(readBytes(path), before);
 
-    // The new file cannot be created beside the old one.
+    // The new file cannot be written beside the old one (the disk is full).
     ogg.setComment("short");
-    const std::string blocker = path + ".tmp-" + std::to_string(::getpid());
-    std::filesystem::create_directory(blocker);
-    EXPECT_FALSE(ogg.writeComments(path));
+    {
+        auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limit = previous;
+        limit.rlim_cur = 512;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        EXPECT_FALSE(ogg.writeComments(path));
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
     EXPECT_EQ(readBytes(path), before);
-    std::filesystem::remove(blocker);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 
     // A comment header that goes on past the second page.
     const std::string big = makeOgg("big.ogg", {"COMMENT=" + std::string(70000, 'y')});
@@ -226,6 +247,74 @@ TEST_F(OggVorbisTest, RefusedWritesLeaveTheFileUntouched) {
     EXPECT_EQ(readBytes(big), bigBefore);
 
     EXPECT_FALSE(ogg.writeComments(dir.file("missing.ogg")));
+}
+
+// Counts the reads made through it.
+class CountingSource final : public ByteSource {
+  public:
+    explicit CountingSource(std::string_view bytes) : inner_(bytes) {}
+    std::uint64_t size() const override { return inner_.size(); }
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+        ++reads;
+        return inner_.readAt(offset, out);
+    }
+    int reads = 0;
+
+  private:
+    MemorySource inner_;
+};
+
+// A field count or a length that cannot fit in the comment packet means a damaged header: the
+// reader stops at once instead of walking the rest of the file, and the writer refuses to build
+// on it.
+TEST_F(OggVorbisTest, ACountOrLengthBeyondTheCommentPacketStopsTheReader) {
+    const std::string path = makeOgg("damaged.ogg", {"TITLE=Keep"});
+    const std::string good = readBytes(path);
+    const std::size_t header = good.find("\x03vorbis");
+    ASSERT_NE(header, std::string::npos);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(good.data());
+    const std::size_t vendorLengthAt = header + 7;
+    const std::size_t countAt = vendorLengthAt + 4 + le32(bytes + vendorLengthAt);
+    const std::size_t firstFieldLengthAt = countAt + 4;
+
+    struct Case {
+        const char* name;
+        std::size_t at;
+        std::uint32_t value;
+        bool zeroTail;  // zero lengths after it: a count that is believed walks them all
+    };
+    for (const Case& c : {Case{"field count", countAt, 0xFFFFFFFFu, true},
+                          Case{"vendor length", vendorLengthAt, 0x7FFFFFF0u, false},
+                          Case{"field length", firstFieldLengthAt, 0xFFFFFFF0u, false}}) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = good;
+        for (int k = 0; k < 4; ++k) {
+            damaged[c.at + static_cast<std::size_t>(k)] =
+                static_cast<char>((c.value >> (8 * k)) & 0xFF);
+        }
+        if (c.zeroTail) {
+            std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(c.at + 4), damaged.end(), '\0');
+        }
+        CountingSource source(damaged);
+        OggLayout layout;
+        ASSERT_TRUE(readOggLayout(source, layout));
+        EXPECT_FALSE(layout.commentsComplete);
+        EXPECT_LT(source.reads, 100);
+
+        const std::string damagedPath = dir.file("d.ogg");
+        testing::writeBytes(damagedPath, damaged);
+        TOggVorbis ogg;
+        ASSERT_TRUE(ogg.read(damagedPath));
+        ogg.setTitle("New");
+        EXPECT_FALSE(ogg.writeComments(damagedPath));
+        EXPECT_EQ(readBytes(damagedPath), damaged);
+    }
+
+    CountingSource intact(good);
+    OggLayout layout;
+    ASSERT_TRUE(readOggLayout(intact, layout));
+    EXPECT_TRUE(layout.commentsComplete);
+    EXPECT_EQ(layout.fields[0], "Keep");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "playlist_test_support.hpp"
 #include "playlists/playlist_set.hpp"
 #include "support/fixtures.hpp"
+#include "support/named_pipe.hpp"
 
 namespace noctiva::playlists {
 namespace {
@@ -133,6 +134,22 @@ TEST(AddDir, ALinkBackUpTheTreeIsScannedOnce) {
     ScriptedProgress progress(cancel);
     const auto files = scanAudioFolder(dir.file("top"), cancel, progress);
     EXPECT_EQ(files, (Names{dir.file("top/a.mp3"), dir.file("top/sub/b.mp3")}));
+}
+
+// A pipe named like an audio file would block the reading of its information for ever, and the
+// add could not even be cancelled: the scan takes regular files only.
+TEST(AddDir, APipeNamedLikeAnAudioFileIsLeftOut) {
+    test::TempDir dir;
+    touch(dir, "top/a.mp3");
+    test::makeNamedPipe(dir.file("top/b.mp3"));
+    touch(dir, "top/c.wav");
+    std::atomic<bool> cancel{false};
+    ScriptedProgress progress(cancel);
+    std::vector<std::string> files;
+    EXPECT_TRUE(test::returnsWithoutWaiting(dir.file("top/b.mp3"), [&] {
+        files = scanAudioFolder(dir.file("top"), cancel, progress);
+    }));
+    EXPECT_EQ(files, (Names{dir.file("top/a.mp3"), dir.file("top/c.wav")}));
 }
 
 TEST(AddDir, RealFilesGetTheirTagsAndDurations) {

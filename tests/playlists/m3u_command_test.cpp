@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixtures.hpp"
+#include "support/named_pipe.hpp"
 
 namespace noctiva::playlists {
 namespace {
@@ -56,6 +57,35 @@ TEST_F(M3uCommandTest, MissingFileFailsAndBadArgumentsAreRefused) {
     EXPECT_EQ(run({}, &out), 2);
     EXPECT_EQ(run({"--xml", dir.file("a.m3u")}, &out), 2);
     EXPECT_EQ(run({dir.file("a.m3u"), dir.file("a.m3u")}, &out), 2);
+}
+
+// A playlist that is there but cannot be read is no empty playlist: the command says why and
+// fails. A pipe named like a playlist is refused at once instead of waited on.
+TEST_F(M3uCommandTest, AFileThatCannotBeReadFailsWithTheReason) {
+    std::string out;
+    std::filesystem::create_directory(dir.file("folder.m3u"));
+    EXPECT_EQ(run({dir.file("folder.m3u")}, &out), 1);
+    EXPECT_EQ(out, "");
+
+    test::makeNamedPipe(dir.file("pipe.m3u"));
+    int code = 0;
+    EXPECT_TRUE(test::returnsWithoutWaiting(dir.file("pipe.m3u"),
+                                            [&] { code = run({dir.file("pipe.m3u")}, &out); }));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(out, "");
+}
+
+// Given as a relative path, the playlist's relative entries still come out absolute.
+TEST_F(M3uCommandTest, ARelativePlaylistPathGivesAbsoluteEntries) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    std::string out;
+    const int code = run({"a.m3u"}, &out);
+    std::filesystem::current_path(before);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(out.substr(0, out.find('\n')), "1\tQueen\t\"Bohemian\" Rhapsody \t" +
+                                                 std::filesystem::canonical(dir.path()).string() +
+                                                 "/sub/q.mp3\t185000");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "support/recording_messages.hpp"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -139,6 +140,24 @@ TEST(M3uWrite, MissingFolderIsReportedAtRewriteAndWritesNothing) {
     EXPECT_EQ(messages.texts[0], base::formatFileError(ENOENT, path, "SaveToFile:Rewrite"));
     EXPECT_EQ(messages.captions[0], "Player: Error");
     EXPECT_EQ(filesIn(dir.path()), 0u);
+}
+
+// A read-only playlist is refused where the file would be rewritten, with access denied, and
+// stays as it was (no write bit: refused even for root, whom permissions do not stop).
+TEST(M3uWrite, AReadOnlyPlaylistIsReportedAtRewriteAndKept) {
+    test::TempDir dir;
+    RecordingMessages messages;
+    const std::string path = dir.file("fixed.m3u");
+    test::writeFile(path, "#EXTM3U\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const std::vector<PlaylistEntry> entries = {{"1", "", "A", "00:01", "/a.mp3", 0}};
+    EXPECT_FALSE(WriteM3u(path, entries, messages));
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], base::formatFileError(EACCES, path, "SaveToFile:Rewrite"));
+    std::string content;
+    ASSERT_TRUE(base::readWholeFile(path, content));
+    EXPECT_EQ(content, "#EXTM3U\r\n");
+    EXPECT_EQ(filesIn(dir.path()), 1u);
 }
 
 TEST(M3uWrite, FullDiskKeepsTheOldPlaylist) {

@@ -6,6 +6,7 @@
 #include "playlist_test_support.hpp"
 #include "playlists/m3u_reader.hpp"
 #include "playlists/playlist_set.hpp"
+#include "playlists/stored_text.hpp"
 #include "support/fixtures.hpp"
 
 namespace noctiva::playlists {
@@ -50,6 +51,32 @@ TEST(PlaylistFiles, LoadReplacesTheCurrentListAndAMissingFileChangesNothing) {
     EXPECT_FALSE(f.set.LoadPlaylistIntoList(dir.file("missing.m3u")));
     EXPECT_EQ(slave.size(), 2);
     EXPECT_TRUE(f.messages.shown.empty());
+}
+
+// A long Cyrillic path with one letter outside CP1251 is stored as UTF-8, two bytes a letter; cut
+// to the shared record's 255 bytes it came back at about 170 characters, and the next save made
+// the loss permanent. The list keeps the whole path and writes it back whole.
+TEST(PlaylistFiles, ALongPathComesBackWholeAndIsWrittenWhole) {
+    SetFixture f;
+    test::TempDir dir;
+    std::string longPath = "/музыка/è";
+    for (int i = 0; i < 40; ++i) {
+        longPath += "/папка" + std::to_string(i);
+    }
+    longPath += "/песня.mp3";
+    ASSERT_GT(charCount(longPath), 255u);
+    const std::string path = dir.file("long.m3u");
+    test::writeFile(path, "#EXTM3U\r\n#EXTINF:5,A - B\r\n" + longPath + "\r\n");
+
+    ASSERT_TRUE(f.set.LoadPlaylistIntoList(path));
+    ASSERT_EQ(f.set.master().size(), 1);
+    EXPECT_EQ(f.set.master().entry(0).FileName, longPath);
+
+    ASSERT_TRUE(f.set.WriteM3u(dir.file("again.m3u")));
+    std::string written;
+    ASSERT_TRUE(base::readWholeFile(dir.file("again.m3u"), written));
+    EXPECT_EQ(written, "#EXTM3U\r\n#EXTINF:5,A - B\r\n" + longPath + "\r\n");
+    EXPECT_EQ(parseM3uEntries(written, path).at(0).path, longPath);
 }
 
 TEST(PlaylistFiles, AFileThatIsNoPlaylistLeavesTheListAsItWas) {
