@@ -19,6 +19,8 @@ void PlaylistSetDropTarget::dropPaths(TWsListView& view, const std::vector<std::
         return;
     }
     busy_ = true;
+    // An Esc from an earlier add must not stop this one.
+    cancel_.store(false);
     playlists::Playlist& list = lists_.currentList();
     // Several items keep the order they were dropped in: each goes in after the one before.
     int row = list.validIndex(targetRow) ? targetRow : -1;
@@ -28,7 +30,7 @@ void PlaylistSetDropTarget::dropPaths(TWsListView& view, const std::vector<std::
             row += static_cast<int>(added);
         }
         if (cancel_.load()) {
-            break;
+            break;  // Esc stops the whole drop, not only the folder being added
         }
     }
     busy_ = false;

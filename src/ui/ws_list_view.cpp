@@ -15,8 +15,8 @@ namespace noctiva::ui {
 
 namespace {
 
-// The least time between two rows scrolled while a block is dragged against an edge of the list.
-constexpr qint64 kDragScrollIntervalMs = 100;
+// The time between two rows scrolled while a block is held against an edge of the list.
+constexpr int kDragScrollIntervalMs = 100;
 
 int uniformRowHeight(const QFontMetrics& metrics) {
     return metrics.height() + 4;
@@ -71,6 +71,8 @@ TWsListView::TWsListView(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    dragScroll_.setInterval(kDragScrollIntervalMs);
+    connect(&dragScroll_, &QTimer::timeout, this, &TWsListView::dragScrollTick);
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TWsListView::giveSelectionToPlaylist);
@@ -240,7 +242,6 @@ void TWsListView::mousePressEvent(QMouseEvent* event) {
     if (index.isValid() && list->selectedCount() > 0) {
         drag_.active = true;
         drag_.anchor = list->firstSelected();
-        drag_.lastScroll.invalidate();
     }
 }
 
@@ -267,49 +268,75 @@ void TWsListView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TWsListView::stepBlockDrag(const QPoint& viewportPos) {
+    drag_.lastPos = viewportPos;
+    moveBlockTo(rowAtPoint(viewportPos));
+    if (dragScrollDirection(viewportPos) == 0) {
+        dragScroll_.stop();
+    } else if (!dragScroll_.isActive()) {
+        // Against the last or first row shown the list scrolls one row now and then one row
+        // every 100 ms while the block is held there, carrying the block beyond the page.
+        dragScrollTick();
+        dragScroll_.start();
+    }
+}
+
+bool TWsListView::moveBlockTo(int target) {
     playlists::Playlist* list = playlist();
     if (list == nullptr || list->selectedCount() > playlists::Playlist::kMaxBlockMoveRows) {
-        return;
+        return false;
     }
-    const int target = rowAtPoint(viewportPos);
     const int first = list->firstSelected();
     if (target < 0 || target == drag_.anchor || first < 0 || target == first) {
-        return;
+        return false;
     }
     const std::vector<int> selected = list->selectedIndices();
     const int span = selected.back() - selected.front() + 1;
     if (target + span > list->size()) {
-        return;  // the block would run past the last row
+        return false;  // the block would run past the last row
     }
     if (!drag_.moved) {
         // One undo step for the whole drag, taken before its first move.
         list->pushSnapshot();
     }
     if (!list->moveSelectedBlock(target)) {
-        return;
+        return false;
     }
     drag_.anchor = target;
     drag_.moved = true;
+    return true;
+}
 
-    // Against the last or first row shown the list scrolls by one row, at most every 100 ms, so
-    // the block can be carried beyond the page.
+int TWsListView::dragScrollDirection(const QPoint& viewportPos) const {
+    const int row = rowAtPoint(viewportPos);
+    if (row < 0 || row != drag_.anchor) {
+        return 0;
+    }
     const int top = topRow();
-    const int bottom = top + rowsPerPage();
-    if (drag_.lastScroll.isValid() && drag_.lastScroll.elapsed() < kDragScrollIntervalMs) {
+    const QScrollBar* bar = verticalScrollBar();
+    if (row >= top + rowsPerPage() - 1 && bar->value() < bar->maximum()) {
+        return 1;
+    }
+    if (row <= top && bar->value() > bar->minimum()) {
+        return -1;
+    }
+    return 0;
+}
+
+void TWsListView::dragScrollTick() {
+    const int direction = drag_.active ? dragScrollDirection(drag_.lastPos) : 0;
+    if (direction == 0) {
+        dragScroll_.stop();
         return;
     }
     QScrollBar* bar = verticalScrollBar();
-    if (target >= bottom - 1 && bar->value() < bar->maximum()) {
-        bar->setValue(bar->value() + 1);
-        drag_.lastScroll.start();
-    } else if (target <= top && bar->value() > bar->minimum()) {
-        bar->setValue(bar->value() - 1);
-        drag_.lastScroll.start();
-    }
+    bar->setValue(bar->value() + direction);
+    // The list moved under the mouse: the block follows to the row now under it.
+    moveBlockTo(rowAtPoint(drag_.lastPos));
 }
 
 void TWsListView::startDragOut() {
     playlists::Playlist* list = playlist();
+    dragScroll_.stop();
     const bool moved = drag_.moved;
     drag_.active = false;
     drag_.pressOnSelected = false;
@@ -333,6 +360,7 @@ void TWsListView::startDragOut() {
 }
 
 void TWsListView::mouseReleaseEvent(QMouseEvent* event) {
+    dragScroll_.stop();
     const bool moved = drag_.moved;
     const bool pressOnSelected = drag_.pressOnSelected;
     const int pressRow = drag_.pressRow;

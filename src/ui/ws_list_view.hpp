@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QTableView>
+#include <QTimer>
 #include <vector>
 
 #include "playlists/playlist.hpp"
@@ -94,6 +94,9 @@ class TWsListView : public QTableView {
     void giveSelectionToPlaylist(const QItemSelection& selected, const QItemSelection& deselected);
     void updateAccessibleDescription(int highlighted);
     void stepBlockDrag(const QPoint& viewportPos);
+    bool moveBlockTo(int target);
+    int dragScrollDirection(const QPoint& viewportPos) const;
+    void dragScrollTick();
     void endBlockDrag();
     void startDragOut();
     bool acceptableDrop(const QMimeData* mime) const;
@@ -116,8 +119,10 @@ class TWsListView : public QTableView {
         int anchor = -1;
         int pressRow = -1;
         QPoint pressPos;
-        QElapsedTimer lastScroll;
+        QPoint lastPos;
     } drag_;
+    // Scrolls the list under a block held against its first or last row shown.
+    QTimer dragScroll_;
 };
 
 }  // namespace noctiva::ui
