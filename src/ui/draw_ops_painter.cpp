@@ -31,6 +31,9 @@ class PixelWriter {
         const int right = std::min(image_.width(), std::max(x1, x2));
         const int top = std::max(0, std::min(y1, y2));
         const int bottom = std::min(image_.height(), std::max(y1, y2));
+        if (left >= right || top >= bottom) {
+            return;  // wholly outside the image (the higher bands of a narrow spectrum)
+        }
         for (int y = top; y < bottom; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
             std::fill(line + left, line + right, rgb);

@@ -70,7 +70,10 @@ class PaintingTest : public QObject {
         // Steps outside the image are cut off, never written out of bounds.
         noctiva::ui::paintDrawOps(image, {DrawOp{DrawOp::Kind::Fill, -50, -50, 100, 100, 0, 0},
                                           DrawOp{DrawOp::Kind::Line, -5, 3, 50, 3, 0xFFFFFF, 0},
-                                          DrawOp{DrawOp::Kind::Pixel, 99, 99, 99, 99, 0, 0}});
+                                          DrawOp{DrawOp::Kind::Pixel, 99, 99, 99, 99, 0, 0},
+                                          DrawOp{DrawOp::Kind::Fill, 40, 1, 45, 3, 0, 0},
+                                          DrawOp{DrawOp::Kind::Fill, 1, -9, 3, -2, 0, 0},
+                                          DrawOp{DrawOp::Kind::FramedRect, 20, 20, 30, 30, 0, 0}});
         QCOMPARE(countColour(image, white, image.rect()), 6);
     }
 
