@@ -303,6 +303,8 @@ bool TWsListView::moveBlockTo(int target) {
     }
     drag_.anchor = target;
     drag_.moved = true;
+    // The keyboard goes on from the block's new place.
+    selectionModel()->setCurrentIndex(model_.index(target, 0), QItemSelectionModel::NoUpdate);
     return true;
 }
 
