@@ -89,6 +89,8 @@ TWsListView::~TWsListView() {
     // The playlist may be gone before the view's children; nothing may be told any more.
     disconnect(selectionModel(), nullptr, this, nullptr);
     model_.setPlaylist(nullptr);
+    // The model is a member and goes before the base view; the view must not keep it.
+    setModel(nullptr);
 }
 
 void TWsListView::setPlaylist(playlists::Playlist* list, std::vector<ListColumn> columns) {
