@@ -221,6 +221,7 @@ void TWsListView::mousePressEvent(QMouseEvent* event) {
     drag_.active = false;
     drag_.moved = false;
     drag_.pressOnSelected = false;
+    drag_.draggedOut = false;
     drag_.pressRow = -1;
     playlists::Playlist* list = playlist();
     if (event->button() != Qt::LeftButton || list == nullptr) {
@@ -248,6 +249,9 @@ void TWsListView::mousePressEvent(QMouseEvent* event) {
 }
 
 void TWsListView::mouseMoveEvent(QMouseEvent* event) {
+    if (drag_.draggedOut && (event->buttons() & Qt::LeftButton)) {
+        return;  // the press is spent: no range selection from where the rows were taken
+    }
     if (!drag_.active || !(event->buttons() & Qt::LeftButton)) {
         QTableView::mouseMoveEvent(event);
         return;
@@ -344,6 +348,7 @@ void TWsListView::startDragOut() {
     const bool moved = drag_.moved;
     drag_.active = false;
     drag_.pressOnSelected = false;
+    drag_.draggedOut = true;
     if (moved) {
         drag_.moved = false;
         emit OnMyEndDrag();
@@ -368,11 +373,13 @@ void TWsListView::mouseReleaseEvent(QMouseEvent* event) {
     const bool moved = drag_.moved;
     const bool pressOnSelected = drag_.pressOnSelected;
     const int pressRow = drag_.pressRow;
+    const bool draggedOut = drag_.draggedOut;
+    drag_.draggedOut = false;
     drag_.active = false;
     drag_.moved = false;
     drag_.pressOnSelected = false;
-    if (event->button() == Qt::LeftButton && pressOnSelected) {
-        if (!moved && pressRow >= 0 && pressRow < model_.rowCount()) {
+    if (event->button() == Qt::LeftButton && (pressOnSelected || draggedOut)) {
+        if (!moved && !draggedOut && pressRow >= 0 && pressRow < model_.rowCount()) {
             selectionModel()->select(
                 model_.index(pressRow, 0),
                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

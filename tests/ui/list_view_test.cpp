@@ -296,6 +296,27 @@ class ListViewTest : public QObject {
         QCOMPARE(shown.list.snapshotCount(), 0);
     }
 
+    void leavingTheListEndsTheMoveAndDragsTheRowsOut() {
+        ShownList shown(8);
+        QSignalSpy ended(&shown.view, &TWsListView::OnMyEndDrag);
+        QWidget* viewport = shown.view.viewport();
+        sendMouse(viewport, QEvent::MouseButtonPress, shown.rowPoint(0), Qt::LeftButton,
+                  Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, shown.rowPoint(2), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(shown.list.firstSelected(), 2);
+        // Out of the list to the right: the move so far is over and told once; the rows are
+        // offered to other lists (the offscreen platform ends that drag at once).
+        sendMouse(viewport, QEvent::MouseMove, QPoint(viewport->width() + 40, 10), Qt::NoButton,
+                  Qt::LeftButton);
+        QCOMPARE(ended.count(), 1);
+        sendMouse(viewport, QEvent::MouseMove, shown.rowPoint(5), Qt::NoButton, Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseButtonRelease, shown.rowPoint(5), Qt::LeftButton,
+                  Qt::NoButton);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(shown.list.firstSelected(), 2);
+        QCOMPARE(shown.list.fields(2).DisplayName, std::string("Track 1"));
+    }
+
     void clickWithoutMovingSelectsThatRowAlone() {
         ShownList shown(6);
         shown.list.setSelected(1, true);
