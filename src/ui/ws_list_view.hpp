@@ -58,6 +58,7 @@ class TWsListView : public QTableView {
 
     // The height of every row, in pixels (all rows are the same height).
     int rowHeight() const;
+    using QTableView::rowHeight;
     // The row under a point of the viewport, -1 for none.
     int rowAtPoint(const QPoint& viewportPos) const;
     // The first row shown and the number of whole rows a page shows.

@@ -229,6 +229,25 @@ class ListViewTest : public QObject {
         QCOMPARE(shown.view.topRow(), 0);
     }
 
+    void onAirRowCanBeCentredAndTheListSentToItsStart() {
+        ShownList shown(500);
+        shown.view.centerRow(250);
+        const int top = shown.view.topRow();
+        const int page = shown.view.rowsPerPage();
+        QVERIFY2(std::abs(top + page / 2 - 250) <= 1, qPrintable(QString::number(top)));
+        shown.view.horizontalScrollBar()->setValue(shown.view.horizontalScrollBar()->maximum());
+        shown.view.scrollToStart();
+        QCOMPARE(shown.view.topRow(), 0);
+        QCOMPARE(shown.view.horizontalScrollBar()->value(), 0);
+        // A bigger font makes every row taller alike.
+        const int before = shown.view.rowHeight();
+        QFont big = shown.view.font();
+        big.setPointSize(big.pointSize() * 2);
+        shown.view.setFont(big);
+        QVERIFY(shown.view.rowHeight() > before);
+        QCOMPARE(shown.view.rowHeight(shown.view.topRow() + 1), shown.view.rowHeight());
+    }
+
     void draggingABlockKeepsItsGapsAndUndoRestores() {
         ShownList shown(11);
         QSignalSpy ended(&shown.view, &TWsListView::OnMyEndDrag);
