@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+
+#include "automation/playout.hpp"
+#include "config/output_settings.hpp"
+
+class QTabWidget;
+
+namespace noctiva::ui {
+class TLevelMeter;
+}
+
+namespace noctiva::app {
+
+// The controls of the side panel the window keeps a hand on.
+struct SideTabs {
+    ui::TLevelMeter* left = nullptr;
+    ui::TLevelMeter* right = nullptr;
+    // Shows the core's settings again (after a profile load).
+    std::function<void()> refresh;
+};
+
+// Fills the side panel's seven tabs, shown as icons with their hints: the folder tree, the quick
+// search, the tag editor, the schedule, the equaliser with the level meters, the (disabled)
+// plug-in list and the mix and fade points.
+SideTabs buildSideTabs(QTabWidget* tabs, automation::Playout& playout,
+                       const config::OutputSettings& settings);
+
+}  // namespace noctiva::app
