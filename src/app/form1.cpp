@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -97,15 +98,15 @@ TForm1::TForm1(FormOptions options)
 
 TForm1::~TForm1() {
     qApp->removeEventFilter(this);
+    closing_ = true;
     maintimer_.stop();
     Timer1_.stop();
-    // The views must let go of the lists before the lists go.
-    for (ui::TWsListView* view : {LVMaster_, LVSlave_, rhelper_}) {
-        if (view != nullptr) {
-            view->setDropTarget(nullptr);
-            view->setPlaylist(nullptr, {});
-        }
+    // The widgets go while the lists and the core they show are still here, and tell nobody:
+    // a view letting go of its list must not call back into a half-destroyed window.
+    for (QObject* child : findChildren<QObject*>()) {
+        child->blockSignals(true);
     }
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     // The core stops its fade timer before the decks and the device go.
     playout_.reset();
 }

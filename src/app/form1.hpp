@@ -59,7 +59,7 @@ struct FormOptions {
 // The main window: the player an operator runs. It owns the playout core, the lists and the
 // timers that drive them, and shows what the core tells it; every decision about what goes on
 // air is the core's.
-class TForm1 final : public QMainWindow, private automation::PlayoutObserver {
+class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     Q_OBJECT
   public:
     explicit TForm1(FormOptions options);

@@ -2,7 +2,9 @@
 // sent to them, the playout core on the null backend (real time, no sound).
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMimeData>
 #include <QProcess>
