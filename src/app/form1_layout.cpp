@@ -162,6 +162,10 @@ ui::TWsListView* TForm1::makeListView(const char* name, playlists::ListId id) {
     view->setDropTarget(dropTarget_.get());
     view->setHighlightColor(QColor(0xC0, 0x00, 0x00));
     view->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (id != playlists::ListId::Scratch) {
+        // The number column only as wide as four digits need.
+        view->setColumnWidth(0, 40);
+    }
     return view;
 }
 
@@ -213,7 +217,14 @@ QWidget* TForm1::buildSidePanel() {
     PageControl1_->setAccessibleName(QStringLiteral("Боковая панель"));
     PageControl1_->setFixedWidth(302);
     PageControl1_->setIconSize(QSize(16, 16));
-    SideTabs tabs = buildSideTabs(PageControl1_, *playout_, context_.Settings());
+    // Seven icon tabs side by side in the panel's width, without scroll arrows.
+    PageControl1_->setUsesScrollButtons(false);
+    PageControl1_->setStyleSheet(
+        QStringLiteral("QTabBar::tab { padding: 3px 4px; min-width: 30px; }"));
+    SideTabs tabs = buildSideTabs(PageControl1_, *playout_, [this](const std::string& path) {
+        lists_.explorerDoubleClick(path);
+        afterEdit();
+    });
     left_ = tabs.left;
     right_ = tabs.right;
     refreshSideTabs_ = tabs.refresh;

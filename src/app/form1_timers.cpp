@@ -81,11 +81,15 @@ void TForm1::FirstTickStartup() {
         StatusBar1_->setPanelText(0, QStringLiteral("Нет звукового устройства"));
         if (!deviceBoxShown_) {
             deviceBoxShown_ = true;
-            boxes_->showMessage(
-                "Звуковое устройство не удалось открыть (оно отсутствует или занято другой "
-                "программой).\r\nПлеер работает: плейлисты можно составлять и сохранять, но "
-                "ничего не будет слышно.",
-                "Noctiva", base::MessageIcon::Warning);
+            // Shown from the event loop, not inside the tick, so the clock keeps running
+            // while the box is open.
+            QTimer::singleShot(0, this, [this] {
+                boxes_->showMessage(
+                    "Звуковое устройство не удалось открыть (оно отсутствует или занято другой "
+                    "программой).\r\nПлеер работает: плейлисты можно составлять и сохранять, но "
+                    "ничего не будет слышно.",
+                    "Noctiva", base::MessageIcon::Warning);
+            });
         }
     }
 }

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <memory>
@@ -33,14 +36,36 @@ void addTab(QTabWidget* tabs, QWidget* page, const char* icon, const QString& hi
     page->setAccessibleName(hint.isEmpty() ? spoken : hint);
 }
 
-QWidget* explorerTab(QTabWidget* tabs) {
+// The folders of the machine from the home folder down; files and folders are dragged from
+// here onto the lists, and a double click adds a file.
+QWidget* explorerTab(QTabWidget* tabs, std::function<void(const std::string&)> open) {
     auto* page = new QWidget(tabs);
     page->setObjectName(QStringLiteral("tsExplorer"));
     auto* layout = new QVBoxLayout(page);
-    auto* tree = new QTreeWidget(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* model = new QFileSystemModel(page);
+    model->setReadOnly(true);
+    model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    const QString home = QDir::homePath();
+    model->setRootPath(home);
+    auto* tree = new QTreeView(page);
     tree->setObjectName(QStringLiteral("SHView"));
+    tree->setModel(model);
+    tree->setRootIndex(model->index(home));
+    for (int column = 1; column < model->columnCount(); ++column) {
+        tree->hideColumn(column);
+    }
     tree->setHeaderHidden(true);
+    tree->setDragEnabled(true);
+    tree->setDragDropMode(QAbstractItemView::DragOnly);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
     tree->setAccessibleName(QStringLiteral("Проводник"));
+    QObject::connect(tree, &QTreeView::doubleClicked, page,
+                     [model, open = std::move(open)](const QModelIndex& index) {
+                         if (!model->isDir(index)) {
+                             open(model->filePath(index).toStdString());
+                         }
+                     });
     layout->addWidget(tree);
     return page;
 }
@@ -297,10 +322,11 @@ QWidget* crossfadeTab(QTabWidget* tabs, automation::Playout& playout,
 }  // namespace
 
 SideTabs buildSideTabs(QTabWidget* tabs, automation::Playout& playout,
-                       const config::OutputSettings& /*settings*/) {
+                       std::function<void(const std::string&)> explorerOpen) {
     SideTabs out;
     auto refreshers = std::make_shared<std::vector<std::function<void()>>>();
-    addTab(tabs, explorerTab(tabs), "tab_explorer", QStringLiteral("Проводник"), {});
+    addTab(tabs, explorerTab(tabs, std::move(explorerOpen)), "tab_explorer",
+           QStringLiteral("Проводник"), {});
     addTab(tabs, quickSearchTab(tabs), "tab_search", QStringLiteral("Быстрый поиск"), {});
     addTab(tabs, tagEditorTab(tabs), "tab_tags", QStringLiteral("Редактор тэгов"), {});
     addTab(tabs, scheduleTab(tabs, playout, *refreshers), "tab_schedule",

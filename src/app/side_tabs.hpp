@@ -2,8 +2,8 @@
 
 #include <functional>
 
+#include <string>
 #include "automation/playout.hpp"
-#include "config/output_settings.hpp"
 
 class QTabWidget;
 
@@ -24,7 +24,8 @@ struct SideTabs {
 // Fills the side panel's seven tabs, shown as icons with their hints: the folder tree, the quick
 // search, the tag editor, the schedule, the equaliser with the level meters, the (disabled)
 // plug-in list and the mix and fade points.
+// `explorerOpen` takes a path the operator double-clicked in the folder tree.
 SideTabs buildSideTabs(QTabWidget* tabs, automation::Playout& playout,
-                       const config::OutputSettings& settings);
+                       std::function<void(const std::string&)> explorerOpen);
 
 }  // namespace noctiva::app

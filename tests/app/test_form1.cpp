@@ -400,7 +400,7 @@ class TestForm1 : public QObject {
         std::unique_ptr<TForm1> window = makeWindow(noctiva::audio::Backend::PortAudio);
         QVERIFY(window);
         QVERIFY(window->soundDeviceMissing());
-        QCOMPARE(boxes_->size(), std::size_t{1});
+        QTRY_COMPARE(boxes_->size(), std::size_t{1});
         QVERIFY(
             QString::fromStdString(boxes_->front()).contains(QStringLiteral("ничего не будет")));
         fillMaster(*window, tones_);
