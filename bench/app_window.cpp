@@ -177,8 +177,8 @@ void BM_IdleCpu(benchmark::State& state) {
         QElapsedTimer wall;
         wall.start();
         QTest::qWait(5000);
-        percent = (processCpuSeconds() - cpu0) * 100.0 /
-                  (static_cast<double>(wall.nsecsElapsed()) / 1e9);
+        percent =
+            (processCpuSeconds() - cpu0) * 100.0 / (static_cast<double>(wall.nsecsElapsed()) / 1e9);
     }
     state.counters["cpu_percent"] = percent;
     window->close();
