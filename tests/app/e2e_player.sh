@@ -41,13 +41,23 @@ fail() {
     exit 1
 }
 
-# Two tones the recording can tell apart: 440 Hz, then 880 Hz.
+# Two tones the recording can tell apart: 440 Hz, then 880 Hz; three more entries follow them
+# in the list (they are never reached).
 data="$work/data"
 mkdir -p "$data/Profile" "$work/music"
-sox -n -r 44100 -c 2 -b 16 "$work/music/one.wav" synth 8 sine 440 vol 0.5 || fail "sox"
-sox -n -r 44100 -c 2 -b 16 "$work/music/two.wav" synth 8 sine 880 vol 0.5 || fail "sox"
-printf '#EXTM3U\r\n#EXTINF:8,one\r\n%s\r\n#EXTINF:8,two\r\n%s\r\n' \
-    "$work/music/one.wav" "$work/music/two.wav" >"$data/Profile/Default.m3u"
+names=("Ансамбль - Утренняя песня" "Оркестр - Вечерний вальс" "Джингл - Позывной"
+       "Реклама - Булочная на углу" "Квартет - Осенний блюз")
+freqs=(440 880 660 550 330)
+lengths=(8 8 5 30 200)
+{
+    printf '#EXTM3U\r\n'
+    for i in 0 1 2 3 4; do
+        file="$work/music/${names[$i]}.wav"
+        sox -n -r 44100 -c 2 -b 16 "$file" synth "${lengths[$i]}" sine "${freqs[$i]}" vol 0.5 ||
+            fail "sox"
+        printf '#EXTINF:%d,%s\r\n%s\r\n' "${lengths[$i]}" "${names[$i]}" "$file"
+    done
+} >"$data/Profile/Default.m3u"
 # Music fades out over one second (no mix point); the other categories have no points.
 {
     printf '[Crossfade]\r\n'
@@ -72,7 +82,7 @@ recorder=$!
 pids+=($recorder)
 sleep 0.5
 
-NOCTIVA_HOME="$data/" "$noctiva" >"$work/noctiva.log" 2>&1 &
+HOME="$work" NOCTIVA_HOME="$data/" "$noctiva" >"$work/noctiva.log" 2>&1 &
 player=$!
 pids+=($player)
 
