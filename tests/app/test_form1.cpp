@@ -315,6 +315,45 @@ class TestForm1 : public QObject {
         window->close();
     }
 
+    // A block of rows dragged down the list moves together; Ctrl+Z puts it back.
+    void dragOfBlockReordersAndUndoRestores() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        fillMaster(*window, {tones_[0], tones_[1], tones_[2], tones_[0], tones_[1]});
+        noctiva::playlists::Playlist& list = window->lists().master();
+        const auto files = [&] {
+            QStringList out;
+            for (int i = 0; i < list.size(); ++i) {
+                out << QString::fromStdString(list.fields(i).DisplayName);
+            }
+            return out;
+        };
+        const QStringList before = files();
+        auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
+        master->setFocus();
+        list.selectOnly(0);
+        list.setSelected(1, true);
+        const auto centre = [&](int row) {
+            return master->visualRect(master->model()->index(row, 2)).center();
+        };
+        QWidget* viewport = master->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, centre(0));
+        for (int row = 1; row <= 3; ++row) {
+            QMouseEvent move(QEvent::MouseMove, centre(row), viewport->mapToGlobal(centre(row)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(3));
+        const QStringList moved = files();
+        QCOMPARE(moved, (QStringList{before[2], before[3], before[4], before[0], before[1]}));
+        QCOMPARE(QString::fromStdString(list.number(0)), QStringLiteral("1"));
+        window->updateActions();
+        QVERIFY(find<QAction>(*window, "aEditUndo")->isEnabled());
+        QTest::keyClick(master, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(files(), before);
+        window->close();
+    }
+
     // Files and a folder dropped from the desktop land in order where they were dropped.
     void dropOfFilesAndFolderAddsRowsInOrder() {
         std::unique_ptr<TForm1> window = makeWindow();
