@@ -44,7 +44,8 @@ fail() {
 # Two tones the recording can tell apart: 440 Hz, then 880 Hz; three more entries follow them
 # in the list (they are never reached).
 data="$work/data"
-mkdir -p "$data/Profile" "$work/music"
+music="$work/home/Музыка"
+mkdir -p "$data/Profile" "$music"
 names=("Ансамбль - Утренняя песня" "Оркестр - Вечерний вальс" "Джингл - Позывной"
        "Реклама - Булочная на углу" "Квартет - Осенний блюз")
 freqs=(440 880 660 550 330)
@@ -52,7 +53,7 @@ lengths=(8 8 5 30 200)
 {
     printf '#EXTM3U\r\n'
     for i in 0 1 2 3 4; do
-        file="$work/music/${names[$i]}.wav"
+        file="$music/${names[$i]}.wav"
         sox -n -r 44100 -c 2 -b 16 "$file" synth "${lengths[$i]}" sine "${freqs[$i]}" vol 0.5 ||
             fail "sox"
         printf '#EXTINF:%d,%s\r\n%s\r\n' "${lengths[$i]}" "${names[$i]}" "$file"
@@ -82,7 +83,7 @@ recorder=$!
 pids+=($recorder)
 sleep 0.5
 
-HOME="$work" NOCTIVA_HOME="$data/" "$noctiva" >"$work/noctiva.log" 2>&1 &
+HOME="$work/home" NOCTIVA_HOME="$data/" "$noctiva" >"$work/noctiva.log" 2>&1 &
 player=$!
 pids+=($player)
 
