@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/debug_window.hpp"
+#include "app/find_dialog.hpp"
 #include "app/form1.hpp"
 #include "app/message_boxes.hpp"
 #include "base/data_folder.hpp"
@@ -99,6 +100,7 @@ class TestForm1 : public QObject {
         options.backend = backend;
         options.boxes = std::make_unique<RecordedBoxes>(boxes_);
         options.trayIcon = false;
+        options.helpFolder = dir_->path().toStdString() + "/no-help";
         auto window = std::make_unique<TForm1>(std::move(options));
         window->show();
         if (!QTest::qWaitFor([&] { return window->startupDone(); }, 5000)) {
@@ -415,6 +417,39 @@ class TestForm1 : public QObject {
         QCOMPARE(second->findChild<QDoubleSpinBox*>(QStringLiteral("seMixMusic"))->value(), 2.5);
         QVERIFY(boxes_->empty());
         second->close();
+    }
+
+    // The find dialog selects the next match and says when there is none; "Создать" asks
+    // before emptying the list; F1 without the guide says where it looked.
+    void findNewAndHelp() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        fillMaster(*window, tones_);
+        find<QAction>(*window, "N27")->trigger();
+        auto* dialog = window->findChild<noctiva::app::FindDialog*>(QStringLiteral("FindDialog1"));
+        QVERIFY(dialog);
+        dialog->setFindText(QStringLiteral("TONE2"));
+        dialog->FindDialog1Find();
+        QCOMPARE(window->lists().master().selectedIndices(), std::vector<int>{1});
+        QVERIFY(boxes_->empty());
+        dialog->FindDialog1Find();
+        QCOMPARE(boxes_->size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(boxes_->back()),
+                 QStringLiteral("Поиск: Больше ничего не найдено!"));
+        dialog->close();
+
+        find<QAction>(*window, "aNew")->trigger();
+        QCOMPARE(QString::fromStdString(boxes_->back()),
+                 QStringLiteral("Сохранить текущий плейлист?"));
+        QCOMPARE(window->lists().master().size(), 0);
+        QVERIFY(find<QLabel>(*window, "Panel2")->text().contains(QStringLiteral("0")));
+
+        find<QAction>(*window, "aHelpContent")->trigger();
+        QVERIFY(QString::fromStdString(boxes_->back())
+                    .startsWith(QStringLiteral("Справка: Справка не найдена: ")));
+        QVERIFY(
+            QString::fromStdString(boxes_->back()).endsWith(QStringLiteral("no-help/index.html")));
+        window->close();
     }
 
     // The status bar says what it is on; the caption carries the version; the clock runs.
