@@ -419,6 +419,36 @@ class TestForm1 : public QObject {
         second->close();
     }
 
+    // Closing the window while the air fades out loses nothing: the fade ends, the decks stop
+    // and the profile with its list is written.
+    void closeDuringFadeKeepsTheList() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        fillMaster(*window, tones_);
+        window->findChild<QWidget*>(QStringLiteral("gbMusic"))
+            ->findChildren<QCheckBox*>()
+            .last()
+            ->setChecked(true);
+        window->findChild<QDoubleSpinBox*>(QStringLiteral("seFadeMusic"))->setValue(2.0);
+        auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
+        doubleClickRow(master, 0);
+        QTRY_COMPARE(window->lists().master().highlighted(), 0);
+        QTest::qWait(200);
+        find<QAction>(*window, "aStop")->trigger();
+        QVERIFY(window->playout().IsFading());
+        QVERIFY(window->close());
+        QVERIFY(!window->playout().IsFading());
+        QCOMPARE(window->playout().CurrentDeck().GetState(), noctiva::engine::kStateStop);
+        QCOMPARE(window->playout().OtherDeck().GetState(), noctiva::engine::kStateStop);
+        QFile list(QString::fromStdString(dataFolder() + "Profile/Default.m3u"));
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QByteArray text = list.readAll();
+        for (const QString& tone : tones_) {
+            QVERIFY(text.contains(QFileInfo(tone).fileName().toUtf8()));
+        }
+        QVERIFY(boxes_->empty());
+    }
+
     // The find dialog selects the next match and says when there is none; "Создать" asks
     // before emptying the list; F1 without the guide says where it looked.
     void findNewAndHelp() {
