@@ -58,6 +58,8 @@ TForm1::TForm1(FormOptions options)
     }
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Noctiva"));
+    // A fixed window: it can be minimised, never maximised.
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     base::ensureDataFolder(dataFolder_);
 
     automation::PlayoutOptions core;
