@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProcess>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -480,6 +481,26 @@ class TestForm1 : public QObject {
         QVERIFY(
             QString::fromStdString(boxes_->back()).endsWith(QStringLiteral("no-help/index.html")));
         window->close();
+    }
+
+    // Without a tray, minimising keeps the window (and its taskbar entry): it is never hidden
+    // where nothing could bring it back.
+    void minimiseWithoutTrayKeepsTheWindow() {
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            QSKIP("this desktop has a tray");
+        }
+        FormOptions options;
+        options.dataFolder = dataFolder();
+        options.backend = noctiva::audio::Backend::Null;
+        options.boxes = std::make_unique<RecordedBoxes>(boxes_);
+        TForm1 window(std::move(options));
+        window.show();
+        QVERIFY(QTest::qWaitFor([&] { return window.startupDone(); }, 5000));
+        window.showMinimized();
+        QTest::qWait(50);
+        QVERIFY(window.isVisible());
+        QVERIFY(window.isMinimized());
+        window.close();
     }
 
     // The status bar says what it is on; the caption carries the version; the clock runs.
