@@ -26,6 +26,13 @@ std::vector<ListColumn> scratchColumns() {
             {"FileName", ListField::FileName, -1}};
 }
 
+std::vector<ListColumn> findResultColumns() {
+    return {{QStringLiteral("Исполнитель"), ListField::Marker, 125},
+            {QStringLiteral("Название"), ListField::DisplayName, 125},
+            {QStringLiteral("Время"), ListField::TimeText, -1},
+            {"FileName", ListField::FileName, 0}};
+}
+
 const std::string& fieldText(const playlists::PlaylistEntry& entry, ListField field) {
     switch (field) {
         case ListField::Number:

@@ -26,6 +26,10 @@ std::vector<ListColumn> slaveColumns();
 // The columns of the scratch list, all shown.
 std::vector<ListColumn> scratchColumns();
 
+// The columns of the quick-search results: "Исполнитель" (the entry's Marker holds the artist),
+// "Название" (its DisplayName holds the title), "Время", hidden "FileName".
+std::vector<ListColumn> findResultColumns();
+
 // The text of `field` in `entry`.
 const std::string& fieldText(const playlists::PlaylistEntry& entry, ListField field);
 

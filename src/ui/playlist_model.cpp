@@ -155,21 +155,27 @@ QString PlaylistModel::accessibleRowText(int row) const {
 }
 
 void PlaylistModel::rowsChanged(const playlists::Playlist& list) {
+    // Where rows came or went is not told: the count is evened out at the end of the list and
+    // every row repainted. Unlike a reset this keeps the view's place in the list; the view
+    // takes the selection over from the playlist again.
     const int count = list.size();
-    if (count != rows_) {
-        // Where rows came or went is not told; the view keeps its place and takes the selection
-        // again from the playlist.
-        beginResetModel();
+    if (count > rows_) {
+        beginInsertRows(QModelIndex(), rows_, count - 1);
         rows_ = count;
-        highlighted_ = list.highlighted();
-        endResetModel();
-        emit highlightMoved(highlighted_);
-        emit playlistSelectionChanged();
-        return;
+        endInsertRows();
+    } else if (count < rows_) {
+        beginRemoveRows(QModelIndex(), count, rows_ - 1);
+        rows_ = count;
+        endRemoveRows();
     }
     if (rows_ > 0 && columnCount() > 0) {
         emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
     }
+    if (highlighted_ != list.highlighted()) {
+        highlighted_ = list.highlighted();
+        emit highlightMoved(highlighted_);
+    }
+    emit playlistSelectionChanged();
 }
 
 void PlaylistModel::highlightChanged(const playlists::Playlist& list) {

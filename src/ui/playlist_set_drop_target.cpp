@@ -38,8 +38,17 @@ void PlaylistSetDropTarget::dropPaths(TWsListView& view, const std::vector<std::
 
 void PlaylistSetDropTarget::dropRows(TWsListView& view,
                                      const std::vector<playlists::PlaylistEntry>& rows,
-                                     int targetRow, TWsListView* /*source*/) {
+                                     int targetRow, TWsListView* source) {
     if (!acceptsDrops(view) || rows.empty()) {
+        return;
+    }
+    if (source != nullptr && source == findResults_) {
+        std::vector<playlists::FoundTrack> tracks;
+        tracks.reserve(rows.size());
+        for (const playlists::PlaylistEntry& row : rows) {
+            tracks.push_back({row.Marker, row.DisplayName, row.TimeText, row.FileName});
+        }
+        lists_.dropFoundTracks(tracks, targetRow);
         return;
     }
     playlists::Playlist& list = lists_.currentList();

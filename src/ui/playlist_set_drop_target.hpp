@@ -26,12 +26,16 @@ class PlaylistSetDropTarget final : public ListDropTarget {
     void dropRows(TWsListView& view, const std::vector<playlists::PlaylistEntry>& rows,
                   int targetRow, TWsListView* source) override;
     bool busy() const { return busy_; }
+    // The list of quick-search results: its rows hold the artist in Marker and the title in
+    // DisplayName (findResultColumns), and dropped they become entries as search results do.
+    void setFindResults(const TWsListView* view) { findResults_ = view; }
 
   private:
     playlists::PlaylistSet& lists_;
     playlists::AddDirProgress& progress_;
     std::atomic<bool>& cancel_;
     bool busy_ = false;
+    const TWsListView* findResults_ = nullptr;
 };
 
 }  // namespace noctiva::ui

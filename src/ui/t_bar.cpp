@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QWheelEvent>
 
 namespace noctiva::ui {
 
@@ -83,6 +84,14 @@ void TTBar::keyPressEvent(QKeyEvent* event) {
     const int before = value();
     QSlider::keyPressEvent(event);
     if (value() != before) {
+        emit positionChosen(value());
+    }
+}
+
+void TTBar::wheelEvent(QWheelEvent* event) {
+    const int before = value();
+    QSlider::wheelEvent(event);
+    if (value() != before && !held_) {
         emit positionChosen(value());
     }
 }

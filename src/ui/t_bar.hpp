@@ -29,7 +29,8 @@ class TTBar : public QSlider {
     // The operator took hold of the bar / let it go at `value`.
     void holdStarted();
     void holdReleased(int value);
-    // The operator chose a value: on release after a hold, or with a key.
+    // The operator chose a value: on release after a hold, with a key or the mouse wheel. (Qt's
+    // valueChanged also comes while the bar is held and from setFollowedValue.)
     void positionChosen(int value);
 
   protected:
@@ -37,6 +38,7 @@ class TTBar : public QSlider {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     bool held_ = false;

@@ -89,6 +89,8 @@ TWsListView::~TWsListView() {
     // The playlist may be gone before the view's children; nothing may be told any more.
     disconnect(selectionModel(), nullptr, this, nullptr);
     model_.setPlaylist(nullptr);
+    // The model is a member and goes before the base view; the view must not keep it.
+    setModel(nullptr);
 }
 
 void TWsListView::setPlaylist(playlists::Playlist* list, std::vector<ListColumn> columns) {
@@ -219,6 +221,7 @@ void TWsListView::mousePressEvent(QMouseEvent* event) {
     drag_.active = false;
     drag_.moved = false;
     drag_.pressOnSelected = false;
+    drag_.draggedOut = false;
     drag_.pressRow = -1;
     playlists::Playlist* list = playlist();
     if (event->button() != Qt::LeftButton || list == nullptr) {
@@ -246,6 +249,9 @@ void TWsListView::mousePressEvent(QMouseEvent* event) {
 }
 
 void TWsListView::mouseMoveEvent(QMouseEvent* event) {
+    if (drag_.draggedOut && (event->buttons() & Qt::LeftButton)) {
+        return;  // the press is spent: no range selection from where the rows were taken
+    }
     if (!drag_.active || !(event->buttons() & Qt::LeftButton)) {
         QTableView::mouseMoveEvent(event);
         return;
@@ -303,6 +309,8 @@ bool TWsListView::moveBlockTo(int target) {
     }
     drag_.anchor = target;
     drag_.moved = true;
+    // The keyboard goes on from the block's new place.
+    selectionModel()->setCurrentIndex(model_.index(target, 0), QItemSelectionModel::NoUpdate);
     return true;
 }
 
@@ -340,6 +348,7 @@ void TWsListView::startDragOut() {
     const bool moved = drag_.moved;
     drag_.active = false;
     drag_.pressOnSelected = false;
+    drag_.draggedOut = true;
     if (moved) {
         drag_.moved = false;
         emit OnMyEndDrag();
@@ -364,11 +373,13 @@ void TWsListView::mouseReleaseEvent(QMouseEvent* event) {
     const bool moved = drag_.moved;
     const bool pressOnSelected = drag_.pressOnSelected;
     const int pressRow = drag_.pressRow;
+    const bool draggedOut = drag_.draggedOut;
+    drag_.draggedOut = false;
     drag_.active = false;
     drag_.moved = false;
     drag_.pressOnSelected = false;
-    if (event->button() == Qt::LeftButton && pressOnSelected) {
-        if (!moved && pressRow >= 0 && pressRow < model_.rowCount()) {
+    if (event->button() == Qt::LeftButton && (pressOnSelected || draggedOut)) {
+        if (!moved && !draggedOut && pressRow >= 0 && pressRow < model_.rowCount()) {
             selectionModel()->select(
                 model_.index(pressRow, 0),
                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -116,6 +116,7 @@ class TWsListView : public QTableView {
         bool active = false;
         bool moved = false;
         bool pressOnSelected = false;
+        bool draggedOut = false;  // the rows went out of the list during this press
         int anchor = -1;
         int pressRow = -1;
         QPoint pressPos;

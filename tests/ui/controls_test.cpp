@@ -69,7 +69,7 @@ class ControlsTest : public QObject {
         QCOMPARE(bar.value(), 10);
     }
 
-    void keysChooseAPosition() {
+    void keysAndWheelChooseAPosition() {
         TTBar bar(Qt::Horizontal);
         bar.setRange(0, 100);
         bar.setValue(50);
@@ -84,6 +84,13 @@ class ControlsTest : public QObject {
         // At the end already: nothing chosen anew.
         QTest::keyClick(&bar, Qt::Key_Right);
         QCOMPARE(chosen.count(), 2);
+        // The wheel too.
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&bar, &wheel);
+        QVERIFY(bar.value() < 100);
+        QCOMPARE(chosen.count(), 3);
+        QCOMPARE(chosen.last().at(0).toInt(), bar.value());
         QCOMPARE(held.count(), 0);
     }
 

@@ -214,6 +214,28 @@ class ListDropTest : public QObject {
         QCOMPARE(lists.set.slave().number(3), std::string("4"));
     }
 
+    void searchResultsBecomeEntriesWithArtistAndTitle() {
+        Lists lists;
+        RowClipboard clipboard;
+        noctiva::playlists::Playlist results(clipboard);
+        results.appendRow(PlaylistEntry{"", "Кино", "Кукушка", "06:35", "/db/kukushka.mp3", 0});
+        results.appendRow(PlaylistEntry{"", "", "Intro", "00:10", "/db/intro.mp3", 0});
+        TWsListView found;
+        found.setObjectName("LVFindResult");
+        found.setPlaylist(&results, noctiva::ui::findResultColumns());
+        QCOMPARE(found.listModel().index(0, 0).data().toString(), QString("Кино"));
+        QVERIFY(found.isColumnHidden(3));
+        lists.target.setFindResults(&found);
+
+        lists.target.dropRows(lists.master, results.entries(), 1, &found);
+        QCOMPARE(
+            names(lists.set.master()),
+            (std::vector<std::string>{"Track 1", "Кино - Кукушка", "Intro", "Track 2", "Track 3"}));
+        QCOMPARE(lists.set.master().fields(1).Marker, std::string());
+        QCOMPARE(lists.set.master().fields(1).FileName, std::string("/db/kukushka.mp3"));
+        QCOMPARE(lists.set.master().number(4), std::string("5"));
+    }
+
     void rowImagesThatAreNotRowsAreRefused_data() {
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray good = noctiva::ui::encodeRows({PlaylistEntry{"1", "", "A", "", "/a", 0}});

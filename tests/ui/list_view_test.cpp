@@ -93,7 +93,7 @@ class ListViewTest : public QObject {
         QVERIFY(!model.index(3, 2).data(Qt::DecorationRole).isValid());
     }
 
-    void batchedChangesResetOnceAndSameCountChangesOnlyRepaint() {
+    void batchedChangesAreToldOnce() {
         RowClipboard clipboard;
         Playlist list(clipboard);
         fillRows(list, 5);
@@ -101,6 +101,7 @@ class ListViewTest : public QObject {
         model.setColumns(noctiva::ui::masterColumns());
         model.setPlaylist(&list);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
 
         {
@@ -110,14 +111,16 @@ class ListViewTest : public QObject {
             }
             // Inside the batch the model still answers for the rows it announced.
             QCOMPARE(model.rowCount(), 5);
-            QCOMPARE(resets.count(), 0);
+            QCOMPARE(inserts.count(), 0);
         }
-        QCOMPARE(resets.count(), 1);
+        QCOMPARE(inserts.count(), 1);
+        QCOMPARE(changes.count(), 1);
         QCOMPARE(model.rowCount(), 105);
 
         list.swapRows(0, 1);
-        QCOMPARE(resets.count(), 1);
-        QVERIFY(changes.count() >= 1);
+        QCOMPARE(inserts.count(), 1);
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(resets.count(), 0);
         QCOMPARE(model.index(0, 2).data().toString(), QString("Track 2"));
 
         // Rows removed while a batch is open (a folder add lets the window repaint) are not read.
@@ -213,6 +216,19 @@ class ListViewTest : public QObject {
         QCOMPARE(shown.view.columnWidth(2), 300);
     }
 
+    void rowsAddedElsewhereLeaveTheListWhereItWas() {
+        ShownList shown(500);
+        shown.view.verticalScrollBar()->setValue(200);
+        const int top = shown.view.topRow();
+        QVERIFY(top > 0);
+        shown.list.appendRow(PlaylistEntry{});
+        QCOMPARE(shown.view.topRow(), top);
+        shown.list.deleteRow(0);
+        QCOMPARE(shown.view.topRow(), top);
+        shown.list.clear();
+        QCOMPARE(shown.view.topRow(), 0);
+    }
+
     void draggingABlockKeepsItsGapsAndUndoRestores() {
         ShownList shown(11);
         QSignalSpy ended(&shown.view, &TWsListView::OnMyEndDrag);
@@ -278,6 +294,27 @@ class ListViewTest : public QObject {
         QCOMPARE(names(shown.list), before);
         QCOMPARE(ended.count(), 0);
         QCOMPARE(shown.list.snapshotCount(), 0);
+    }
+
+    void leavingTheListEndsTheMoveAndDragsTheRowsOut() {
+        ShownList shown(8);
+        QSignalSpy ended(&shown.view, &TWsListView::OnMyEndDrag);
+        QWidget* viewport = shown.view.viewport();
+        sendMouse(viewport, QEvent::MouseButtonPress, shown.rowPoint(0), Qt::LeftButton,
+                  Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseMove, shown.rowPoint(2), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(shown.list.firstSelected(), 2);
+        // Out of the list to the right: the move so far is over and told once; the rows are
+        // offered to other lists (the offscreen platform ends that drag at once).
+        sendMouse(viewport, QEvent::MouseMove, QPoint(viewport->width() + 40, 10), Qt::NoButton,
+                  Qt::LeftButton);
+        QCOMPARE(ended.count(), 1);
+        sendMouse(viewport, QEvent::MouseMove, shown.rowPoint(5), Qt::NoButton, Qt::LeftButton);
+        sendMouse(viewport, QEvent::MouseButtonRelease, shown.rowPoint(5), Qt::LeftButton,
+                  Qt::NoButton);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(shown.list.firstSelected(), 2);
+        QCOMPARE(shown.list.fields(2).DisplayName, std::string("Track 1"));
     }
 
     void clickWithoutMovingSelectsThatRowAlone() {

@@ -27,6 +27,7 @@ void fillRows(playlists::Playlist& list, int n) {
 
 std::vector<std::string> names(const playlists::Playlist& list) {
     std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(list.size()));
     for (int i = 0; i < list.size(); ++i) {
         out.push_back(list.fields(i).DisplayName);
     }
