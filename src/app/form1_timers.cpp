@@ -1,8 +1,7 @@
 // The two timers of the window: the main timer that drives the playout core and shows its state,
 // and the level meters' timer; and the start-up that the first main-timer tick completes.
-#include <cmath>
-
 #include "app/form1.hpp"
+#include "engine/spectrum.hpp"
 #include "ui/level_meter.hpp"
 #include "ui/spectrum_view.hpp"
 #include "ui/t_bar.hpp"
@@ -21,10 +20,6 @@ void setIfChanged(QLabel* label, const QString& text) {
     if (label->text() != text) {
         label->setText(text);
     }
-}
-
-int meterLevel(std::int32_t raw) {
-    return std::min(100, static_cast<int>(std::lround(raw * 100.0 / 127.0)));
 }
 
 }  // namespace
@@ -66,8 +61,8 @@ void TForm1::Timer1Timer() {
         return;
     }
     const auto [right, left] = playout_->CurrentDeck().GetLevels();
-    right_->setLevel(meterLevel(right));
-    left_->setLevel(meterLevel(left));
+    right_->setLevel(engine::ScaleLevel(right));
+    left_->setLevel(engine::ScaleLevel(left));
     updateActions();
 }
 
