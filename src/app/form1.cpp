@@ -52,6 +52,7 @@ TForm1::TForm1(FormOptions options)
                clock_),
       info_(context_.Settings().CDDevice),
       lists_(clipboard_, info_, *boxes_),
+      findResults_(clipboard_),
       profiles_(dataFolder_, *boxes_) {
     if (auto* boxes = dynamic_cast<MessageBoxes*>(boxes_.get())) {
         boxes->setOwner(this);

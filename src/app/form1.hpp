@@ -176,6 +176,8 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     playlists::RowClipboard clipboard_;
     playlists::MediaTrackInfo info_;
     playlists::PlaylistSet lists_;
+    // The quick search's results, shown by LVFindResult.
+    playlists::Playlist findResults_;
     automation::ThreadFadeTimer fadeTimer_;
     std::unique_ptr<automation::Playout> playout_;
     config::ProfileFiles profiles_;
@@ -203,6 +205,7 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     ui::TWsListView* LVMaster_ = nullptr;
     ui::TWsListView* LVSlave_ = nullptr;
     ui::TWsListView* rhelper_ = nullptr;
+    ui::TWsListView* LVFindResult_ = nullptr;
     QLabel* Panel2_ = nullptr;
     QTabWidget* PageControl1_ = nullptr;
     ui::TLevelMeter* left_ = nullptr;

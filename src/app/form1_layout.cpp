@@ -221,10 +221,33 @@ QWidget* TForm1::buildSidePanel() {
     PageControl1_->setUsesScrollButtons(false);
     PageControl1_->setStyleSheet(
         QStringLiteral("QTabBar::tab { padding: 3px 4px; min-width: 30px; }"));
-    SideTabs tabs = buildSideTabs(PageControl1_, *playout_, [this](const std::string& path) {
-        lists_.explorerDoubleClick(path);
-        afterEdit();
-    });
+    const auto makeResults = [this](QWidget* parent) {
+        LVFindResult_ = new ui::TWsListView(parent);
+        LVFindResult_->setObjectName(QStringLiteral("LVFindResult"));
+        LVFindResult_->setPlaylist(&findResults_, ui::findResultColumns());
+        LVFindResult_->setDragInsideList(false);
+        LVFindResult_->setDragOut(true);
+        LVFindResult_->setAccessibleName(QStringLiteral("Результаты поиска"));
+        dropTarget_->setFindResults(LVFindResult_);
+        // A double click takes the selected results into the current list.
+        connect(LVFindResult_, &ui::TWsListView::rowDoubleClicked, this, [this] {
+            std::vector<playlists::FoundTrack> tracks;
+            for (const int row : findResults_.selectedIndices()) {
+                const playlists::PlaylistEntry& e = findResults_.fields(row);
+                tracks.push_back({e.Marker, e.DisplayName, e.TimeText, e.FileName});
+            }
+            lists_.appendFoundTracks(tracks);
+            afterEdit();
+        });
+        return LVFindResult_;
+    };
+    SideTabs tabs = buildSideTabs(
+        PageControl1_, *playout_,
+        [this](const std::string& path) {
+            lists_.explorerDoubleClick(path);
+            afterEdit();
+        },
+        makeResults);
     left_ = tabs.left;
     right_ = tabs.right;
     refreshSideTabs_ = tabs.refresh;

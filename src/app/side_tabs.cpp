@@ -70,7 +70,7 @@ QWidget* explorerTab(QTabWidget* tabs, std::function<void(const std::string&)> o
     return page;
 }
 
-QWidget* quickSearchTab(QTabWidget* tabs) {
+QWidget* quickSearchTab(QTabWidget* tabs, const std::function<QWidget*(QWidget*)>& makeResults) {
     auto* page = new QWidget(tabs);
     page->setObjectName(QStringLiteral("tsQuickSearch"));
     auto* grid = new QGridLayout(page);
@@ -87,15 +87,7 @@ QWidget* quickSearchTab(QTabWidget* tabs) {
                            QStringLiteral("Комментарий"), QStringLiteral("Время")});
     cbFindIndex->setAccessibleName(QStringLiteral("Индекс"));
     indexLabel->setBuddy(cbFindIndex);
-    auto* results = new QTreeWidget(page);
-    results->setObjectName(QStringLiteral("LVFindResult"));
-    results->setHeaderLabels(
-        {QStringLiteral("Исполнитель"), QStringLiteral("Название"), QStringLiteral("Время")});
-    results->setColumnWidth(0, 125);
-    results->setColumnWidth(1, 125);
-    results->setRootIsDecorated(false);
-    results->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    results->setAccessibleName(QStringLiteral("Результаты поиска"));
+    QWidget* results = makeResults(page);
     grid->addWidget(findLabel, 0, 0);
     grid->addWidget(edFindText, 0, 1);
     grid->addWidget(indexLabel, 1, 0);
@@ -322,12 +314,14 @@ QWidget* crossfadeTab(QTabWidget* tabs, automation::Playout& playout,
 }  // namespace
 
 SideTabs buildSideTabs(QTabWidget* tabs, automation::Playout& playout,
-                       std::function<void(const std::string&)> explorerOpen) {
+                       std::function<void(const std::string&)> explorerOpen,
+                       const std::function<QWidget*(QWidget*)>& makeResults) {
     SideTabs out;
     auto refreshers = std::make_shared<std::vector<std::function<void()>>>();
     addTab(tabs, explorerTab(tabs, std::move(explorerOpen)), "tab_explorer",
            QStringLiteral("Проводник"), {});
-    addTab(tabs, quickSearchTab(tabs), "tab_search", QStringLiteral("Быстрый поиск"), {});
+    addTab(tabs, quickSearchTab(tabs, makeResults), "tab_search", QStringLiteral("Быстрый поиск"),
+           {});
     addTab(tabs, tagEditorTab(tabs), "tab_tags", QStringLiteral("Редактор тэгов"), {});
     addTab(tabs, scheduleTab(tabs, playout, *refreshers), "tab_schedule",
            QStringLiteral("Расписание"), {});

@@ -6,6 +6,7 @@
 #include "automation/playout.hpp"
 
 class QTabWidget;
+class QWidget;
 
 namespace noctiva::ui {
 class TLevelMeter;
@@ -24,8 +25,10 @@ struct SideTabs {
 // Fills the side panel's seven tabs, shown as icons with their hints: the folder tree, the quick
 // search, the tag editor, the schedule, the equaliser with the level meters, the (disabled)
 // plug-in list and the mix and fade points.
-// `explorerOpen` takes a path the operator double-clicked in the folder tree.
+// `explorerOpen` takes a path the operator double-clicked in the folder tree; `makeResults`
+// makes the quick search's result list inside the given parent.
 SideTabs buildSideTabs(QTabWidget* tabs, automation::Playout& playout,
-                       std::function<void(const std::string&)> explorerOpen);
+                       std::function<void(const std::string&)> explorerOpen,
+                       const std::function<QWidget*(QWidget*)>& makeResults);
 
 }  // namespace noctiva::app
