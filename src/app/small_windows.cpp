@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "base/version.hpp"
+#include "ui/ws_url_label.hpp"
 
 namespace noctiva::app {
 
@@ -25,13 +27,10 @@ Taboutfrm::Taboutfrm(QWidget* parent) : QDialog(parent) {
     auto* about =
         new QLabel(QStringLiteral("Программа эфирного вещания для небольших радиостанций."), this);
     about->setWordWrap(true);
-    auto* link = new QLabel(
-        QStringLiteral("<a href=\"https://www.gnu.org/licenses/\">Лицензии свободных программ</a>"),
-        this);
+    auto* link = new ui::TWsURLLabel(QStringLiteral("Лицензии свободных программ"),
+                                     QUrl(QStringLiteral("https://www.gnu.org/licenses/")), this);
     link->setObjectName(QStringLiteral("URLLabel1"));
-    link->setOpenExternalLinks(true);
-    link->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    link->setAccessibleName(QStringLiteral("Лицензии свободных программ"));
+    link->setAccessibleName(link->text());
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Ок"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
