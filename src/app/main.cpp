@@ -1,11 +1,9 @@
-// noctiva: the player. Until the main window is built this shows a minimal window.
+// noctiva: the player.
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/version.hpp"
+#include "app/form1.hpp"
 
 namespace {
 
@@ -30,15 +28,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Noctiva");
-    QApplication::setOrganizationName("Mixtorra");
-    QMainWindow window;
-    window.setObjectName("Form1");
-    window.setWindowTitle(QStringLiteral("Noctiva %1").arg(noctiva::base::kVersionText));
-    QLabel label(QStringLiteral("Noctiva"), &window);
-    label.setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(&label);
-    window.resize(640, 400);
+    QApplication::setApplicationName(QStringLiteral("Noctiva"));
+    QApplication::setOrganizationName(QStringLiteral("Mixtorra"));
+    noctiva::app::TForm1 window{noctiva::app::FormOptions{}};
     window.show();
     return QApplication::exec();
 }

@@ -1,0 +1,263 @@
+#pragma once
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/folder_add_gauge.hpp"
+#include "app/message_boxes.hpp"
+#include "audio/audio_types.hpp"
+#include "automation/fade_timer.hpp"
+#include "automation/playout.hpp"
+#include "base/clock.hpp"
+#include "config/profile_files.hpp"
+#include "engine/audio_context.hpp"
+#include "playlists/playlist_set.hpp"
+#include "playlists/row_clipboard.hpp"
+#include "playlists/track_info.hpp"
+
+namespace noctiva::ui {
+class TWsListView;
+class TTBar;
+class TWsStatusBar;
+class TSpectrumView;
+class TLevelMeter;
+class TMainMenuXP;
+class PlaylistSetDropTarget;
+}  // namespace noctiva::ui
+
+namespace noctiva::app {
+
+class TDbgFrm;
+class FindDialog;
+
+// How the window is started: the program uses the defaults; tests choose a data folder, a
+// device-less backend and recorded boxes.
+struct FormOptions {
+    std::string dataFolder;  // ends in "/"; empty: the default data folder
+    audio::Backend backend = audio::Backend::PortAudio;
+    // Shows the boxes; null: modal message boxes owned by the window.
+    std::unique_ptr<Boxes> boxes;
+    // Where F1 looks for the guide; empty: "help" beside the executable.
+    std::string helpFolder;
+    // Whether the window adds its tray icon where the desktop has a tray.
+    bool trayIcon = true;
+};
+
+// The main window: the player an operator runs. It owns the playout core, the lists and the
+// timers that drive them, and shows what the core tells it; every decision about what goes on
+// air is the core's.
+class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
+    Q_OBJECT
+  public:
+    explicit TForm1(FormOptions options);
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    automation::Playout& playout() { return *playout_; }
+    playlists::PlaylistSet& lists() { return lists_; }
+    const std::string& dataFolder() const { return dataFolder_; }
+    // The sound device could not be opened: the window runs, nothing can be heard.
+    bool soundDeviceMissing() const { return !deviceOk_; }
+    // The start-up that the first main-timer tick completes has run (profile loaded).
+    bool startupDone() const { return startupDone_; }
+    TDbgFrm* debugWindow() const { return dbgFrm_; }
+    ui::TWsListView* listView(playlists::ListId id) const;
+    // The folder of the help pages (F1 opens index.html in it).
+    QString helpFolder() const;
+
+    // One main-timer tick's work and one level-meter tick (the timers call them; so do the
+    // benchmarks).
+    void maintimerTimer();
+    void Timer1Timer();
+    // Brings the enabled state of the editing actions up to date (run whenever the event loop
+    // is idle).
+    void updateActions();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // form1_layout.cpp
+    void buildLayout();
+    QWidget* buildTopRow();
+    QWidget* buildPlaylists();
+    QWidget* buildSidePanel();
+    QWidget* buildTransportRow();
+    void buildStatusBar();
+    ui::TWsListView* makeListView(const char* name, playlists::ListId id);
+
+    // form1_actions.cpp
+    void buildActions();
+    void buildMenus();
+    void buildToolBar();
+    void buildPopupMenus();
+    QAction* addAction(const char* name, const QString& caption, const char* icon,
+                       const QKeySequence& shortcut = {});
+
+    // form1_transport.cpp
+    void connectTransport();
+    void aPlayExecute();
+    void edToEndClick();
+    void edArtistClick();
+    bool FormKeyPress(QKeyEvent* event);
+    void tbVolumeChange(int position);
+    void updateSwitchButtons();
+
+    // form1_lists.cpp
+    void connectLists();
+    playlists::Playlist& currentList() { return lists_.currentList(); }
+    ui::TWsListView* currentView() const;
+    bool currentListHasFocus() const;
+    void pcPlaylistChange(int tab);
+    void aNewExecute();
+    void aOpenExecute();
+    void aSaveExecute();
+    void aSaveAsExecute();
+    void N25Click();
+    void N47Click();
+    void N27Click();
+    void h9Click(int k);
+    void editDelete();
+    void editCut();
+    void editDeleteAll();
+    void showFileName();
+    void refreshCount();
+    void refreshRecentMenu();
+    void N21Click();
+    void afterEdit();
+
+    // form1_timers.cpp
+    void startTimers();
+    void FirstTickStartup();
+    void refreshDeckLabels();
+
+    // form1_tray.cpp
+    void buildTray();
+    void restoreFromTray();
+
+    // form1_profile.cpp
+    void LoadProfile(const std::string& path);
+    void SaveProfile(const std::string& path);
+    void rebuildProfileMenu();
+
+    // form1_help.cpp
+    void aHelpContentExecute();
+    void N40Click();
+    void N48Click();
+
+    // PlayoutObserver
+    void onAirChanged(const std::string& text) override;
+    void masterChanged() override;
+    void startupTick() override;
+    void switchesChanged() override;
+
+    FormOptions options_;
+    std::string dataFolder_;
+    base::RealClock clock_;
+    std::unique_ptr<Boxes> boxes_;
+    engine::AudioContext context_;
+    playlists::RowClipboard clipboard_;
+    playlists::MediaTrackInfo info_;
+    playlists::PlaylistSet lists_;
+    // The quick search's results, shown by LVFindResult.
+    playlists::Playlist findResults_;
+    automation::ThreadFadeTimer fadeTimer_;
+    std::unique_ptr<automation::Playout> playout_;
+    config::ProfileFiles profiles_;
+    config::ProfileState profileState_;
+    FolderAddGauge gauge_;
+    std::atomic<bool> cancelAdd_{false};
+    std::unique_ptr<ui::PlaylistSetDropTarget> dropTarget_;
+    bool deviceOk_ = false;
+    bool deviceBoxShown_ = false;
+    bool startupDone_ = false;
+    bool shownOnce_ = false;
+    bool closing_ = false;
+
+    QTimer maintimer_;
+    QTimer Timer1_;
+
+    // Widgets (owned by the window's widget tree).
+    ui::TMainMenuXP* MainMenuXP1_ = nullptr;
+    QToolBar* ToolBar1_ = nullptr;
+    QLabel* timelabel_ = nullptr;
+    QLabel* lOnAir_ = nullptr;
+    QLabel* edToEnd_ = nullptr;
+    ui::TSpectrumView* PaintFrame_ = nullptr;
+    QTabWidget* pcPlaylist_ = nullptr;
+    ui::TWsListView* LVMaster_ = nullptr;
+    ui::TWsListView* LVSlave_ = nullptr;
+    ui::TWsListView* rhelper_ = nullptr;
+    ui::TWsListView* LVFindResult_ = nullptr;
+    QLabel* Panel2_ = nullptr;
+    QTabWidget* PageControl1_ = nullptr;
+    ui::TLevelMeter* left_ = nullptr;
+    ui::TLevelMeter* right_ = nullptr;
+    std::function<void()> refreshSideTabs_;
+    ui::TTBar* TBar1_ = nullptr;
+    ui::TTBar* tbVolume_ = nullptr;
+    QToolButton* btRepeat_ = nullptr;
+    QToolButton* btBreak_ = nullptr;
+    QToolButton* btShuffle_ = nullptr;
+    QToolButton* btRepeatList_ = nullptr;
+    ui::TWsStatusBar* StatusBar1_ = nullptr;
+    QProgressBar* gaugeBar_ = nullptr;
+    QLabel* folderLabel_ = nullptr;
+    QLabel* escLabel_ = nullptr;
+    QLabel* Label29_ = nullptr;
+    TDbgFrm* dbgFrm_ = nullptr;
+    FindDialog* findDialog_ = nullptr;
+
+    // Actions and menus.
+    QAction* aNew_ = nullptr;
+    QAction* aOpen_ = nullptr;
+    QAction* aSave_ = nullptr;
+    QAction* aSaveAs_ = nullptr;
+    QAction* aHelpContent_ = nullptr;
+    QAction* aEditCut_ = nullptr;
+    QAction* aEditCopy_ = nullptr;
+    QAction* aEditPaste_ = nullptr;
+    QAction* aEditUndo_ = nullptr;
+    QAction* aEditRedo_ = nullptr;
+    QAction* aSettings_ = nullptr;
+    QAction* aPlay_ = nullptr;
+    QAction* aPause_ = nullptr;
+    QAction* aStop_ = nullptr;
+    QAction* aNextTrack_ = nullptr;
+    QAction* aPrevTrack_ = nullptr;
+    QAction* aEditDel_ = nullptr;
+    QAction* aEditDelAll_ = nullptr;
+    QAction* aSelectAll_ = nullptr;
+    QAction* aAddFile_ = nullptr;
+    QAction* aInsertPlaylist_ = nullptr;
+    QAction* aFind_ = nullptr;
+    QAction* cbCenterList_ = nullptr;
+    QAction* brOneTrack_ = nullptr;
+    QAction* SlaveToMaster_ = nullptr;
+    std::array<QAction*, 9> history_{};
+    std::array<QAction*, 9> jingles_{};
+    QMenu* profileMenu_ = nullptr;
+    QMenu* PopupMenu1_ = nullptr;
+    QMenu* TrayMenu_ = nullptr;
+    QMenu* mbreak_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+};
+
+}  // namespace noctiva::app

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+#include <string>
+#include "automation/playout.hpp"
+
+class QTabWidget;
+class QWidget;
+
+namespace noctiva::ui {
+class TLevelMeter;
+}
+
+namespace noctiva::app {
+
+// The controls of the side panel the window keeps a hand on.
+struct SideTabs {
+    ui::TLevelMeter* left = nullptr;
+    ui::TLevelMeter* right = nullptr;
+    // Shows the core's settings again (after a profile load).
+    std::function<void()> refresh;
+};
+
+// Fills the side panel's seven tabs, shown as icons with their hints: the folder tree, the quick
+// search, the tag editor, the schedule, the equaliser with the level meters, the (disabled)
+// plug-in list and the mix and fade points.
+// `explorerOpen` takes a path the operator double-clicked in the folder tree; `makeResults`
+// makes the quick search's result list inside the given parent.
+SideTabs buildSideTabs(QTabWidget* tabs, automation::Playout& playout,
+                       std::function<void(const std::string&)> explorerOpen,
+                       const std::function<QWidget*(QWidget*)>& makeResults);
+
+}  // namespace noctiva::app

@@ -1,0 +1,548 @@
+// The main window driven as an operator drives it: widgets found by objectName, keys and clicks
+// sent to them, the playout core on the null backend (real time, no sound).
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/debug_window.hpp"
+#include "app/find_dialog.hpp"
+#include "app/form1.hpp"
+#include "app/message_boxes.hpp"
+#include "base/data_folder.hpp"
+#include "engine/deck_state.hpp"
+#include "ui/ws_list_view.hpp"
+
+using noctiva::app::Answer;
+using noctiva::app::FormOptions;
+using noctiva::app::TForm1;
+using noctiva::playlists::ListId;
+using noctiva::playlists::PlaylistEntry;
+
+namespace {
+
+// Keeps every box the window would show, and answers its questions as told.
+class RecordedBoxes final : public noctiva::app::Boxes {
+  public:
+    explicit RecordedBoxes(std::shared_ptr<std::vector<std::string>> texts)
+        : texts_(std::move(texts)) {}
+    void showMessage(std::string_view text, std::string_view caption,
+                     noctiva::base::MessageIcon) override {
+        texts_->push_back(std::string(caption) + ": " + std::string(text));
+    }
+    bool askYesNo(std::string_view text, std::string_view) override {
+        texts_->emplace_back(text);
+        return false;
+    }
+    Answer askYesNoCancel(std::string_view text, std::string_view) override {
+        texts_->emplace_back(text);
+        return Answer::No;
+    }
+
+  private:
+    std::shared_ptr<std::vector<std::string>> texts_;
+};
+
+bool makeTone(const QString& path, double seconds, int frequency) {
+    QProcess sox;
+    sox.start(
+        QStringLiteral("sox"),
+        {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
+         QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), path,
+         QStringLiteral("synth"), QString::number(seconds), QStringLiteral("sine"),
+         QString::number(frequency), QStringLiteral("vol"), QStringLiteral("0.5")});
+    return sox.waitForFinished(20000) && sox.exitCode() == 0;
+}
+
+PlaylistEntry entryFor(const QString& path) {
+    PlaylistEntry e;
+    e.FileName = path.toStdString();
+    e.DisplayName = QFileInfo(path).completeBaseName().toStdString();
+    e.TimeText = "00:03";
+    return e;
+}
+
+QString testTmp() {
+    const QByteArray base = qgetenv("NOCTIVA_TEST_TMP");
+    if (!base.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(base));
+        return QString::fromLocal8Bit(base) + QStringLiteral("/app-XXXXXX");
+    }
+    return QDir::tempPath() + QStringLiteral("/app-XXXXXX");
+}
+
+}  // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::shared_ptr<std::vector<std::string>> boxes_;
+    std::vector<QString> tones_;
+
+    std::string dataFolder() const { return dir_->path().toStdString() + "/data/"; }
+
+    std::unique_ptr<TForm1> makeWindow(
+        noctiva::audio::Backend backend = noctiva::audio::Backend::Null) {
+        FormOptions options;
+        options.dataFolder = dataFolder();
+        options.backend = backend;
+        options.boxes = std::make_unique<RecordedBoxes>(boxes_);
+        options.trayIcon = false;
+        options.helpFolder = dir_->path().toStdString() + "/no-help";
+        auto window = std::make_unique<TForm1>(std::move(options));
+        window->show();
+        if (!QTest::qWaitFor([&] { return window->startupDone(); }, 5000)) {
+            return nullptr;
+        }
+        return window;
+    }
+
+    template <typename T>
+    static T* find(TForm1& window, const char* name) {
+        return window.findChild<T*>(QString::fromLatin1(name));
+    }
+
+    // Master holds the test's tones, nothing on air.
+    static void fillMaster(TForm1& window, const std::vector<QString>& files) {
+        std::vector<PlaylistEntry> rows;
+        for (const QString& f : files) {
+            rows.push_back(entryFor(f));
+        }
+        window.lists().master().insertRows(0, rows);
+        window.lists().RenumberList();
+    }
+
+    static void doubleClickRow(noctiva::ui::TWsListView* view, int row) {
+        const QRect rect = view->visualRect(view->model()->index(row, 2));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+  private slots:
+    void initTestCase() {
+        dir_ = std::make_unique<QTemporaryDir>(testTmp());
+        QVERIFY(dir_->isValid());
+        boxes_ = std::make_shared<std::vector<std::string>>();
+        for (int i = 0; i < 3; ++i) {
+            const QString path = dir_->path() + QStringLiteral("/tone%1.wav").arg(i + 1);
+            QVERIFY2(makeTone(path, 3.0, 440 * (i + 1)), "sox could not make a fixture");
+            tones_.push_back(path);
+        }
+    }
+
+    void init() {
+        boxes_->clear();
+        QDir(QString::fromStdString(dataFolder())).removeRecursively();
+    }
+
+    // The editing actions' enable rules, case by case.
+    void actionEnableRules_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<bool>("focusList");
+        QTest::addColumn<bool>("clipboard");
+        QTest::addColumn<bool>("snapshot");
+        // Expected: cut/copy/delete, paste, delete all, undo.
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<bool>("deleteAll");
+        QTest::addColumn<bool>("undo");
+        QTest::newRow("empty list") << 0 << false << true << false << false  //
+                                    << false << false << false << false;
+        QTest::newRow("rows, none selected, focus") << 3 << false << true << false << false  //
+                                                    << false << false << true << false;
+        QTest::newRow("selected, focus elsewhere") << 3 << true << false << false << false  //
+                                                   << true << false << false << false;
+        QTest::newRow("selected, clipboard, focus") << 3 << true << true << true << false  //
+                                                    << true << true << true << false;
+        QTest::newRow("clipboard, focus elsewhere") << 3 << true << false << true << false  //
+                                                    << true << false << false << false;
+        QTest::newRow("after a delete") << 3 << true << true << false << true  //
+                                        << true << false << true << true;
+    }
+
+    void actionEnableRules() {
+        QFETCH(int, rows);
+        QFETCH(bool, select);
+        QFETCH(bool, focusList);
+        QFETCH(bool, clipboard);
+        QFETCH(bool, snapshot);
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        std::vector<QString> files(tones_.begin(), tones_.begin() + rows);
+        fillMaster(*window, files);
+        auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
+        noctiva::playlists::Playlist& list = window->lists().master();
+        if (snapshot) {
+            // A deleted extra row leaves an undo snapshot behind.
+            list.appendRow(entryFor(tones_[0]));
+            list.selectOnly(list.size() - 1);
+            window->lists().editDelete();
+        }
+        if (clipboard) {
+            list.selectOnly(0);
+            window->lists().editCopy();
+        }
+        list.clearSelection();
+        if (select) {
+            list.selectOnly(1);
+        }
+        QApplication::setActiveWindow(window.get());
+        if (focusList) {
+            master->setFocus();
+        } else {
+            find<QWidget>(*window, "tbVolume")->setFocus();
+        }
+        QTRY_COMPARE(master->hasFocus(), focusList);
+        window->updateActions();
+        QFETCH(bool, cut);
+        QFETCH(bool, paste);
+        QFETCH(bool, deleteAll);
+        QFETCH(bool, undo);
+        QCOMPARE(find<QAction>(*window, "aEditCut")->isEnabled(), cut);
+        QCOMPARE(find<QAction>(*window, "aEditCopy")->isEnabled(), cut);
+        QCOMPARE(find<QAction>(*window, "aEditDel")->isEnabled(), cut);
+        QCOMPARE(find<QAction>(*window, "aEditPaste")->isEnabled(), paste);
+        QCOMPARE(find<QAction>(*window, "aEditDelAll")->isEnabled(), deleteAll);
+        QCOMPARE(find<QAction>(*window, "aEditUndo")->isEnabled(), undo);
+        // Redo is never offered.
+        QVERIFY(!find<QAction>(*window, "aEditRedo")->isEnabled());
+        QVERIFY(!find<QAction>(*window, "aEditRedo")->isVisible());
+    }
+
+    // A double click on a Master row puts it on air: the core highlights it, the on-air label
+    // names it and the list paints it as the highlighted row.
+    void doubleClickPutsRowOnAir() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        fillMaster(*window, tones_);
+        auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
+        doubleClickRow(master, 1);
+        QTRY_COMPARE(window->lists().master().highlighted(), 1);
+        QCOMPARE(find<QLabel>(*window, "lOnAir")->text(), QStringLiteral("tone2"));
+        QCOMPARE(window->playout().CurrentDeck().GetState(), noctiva::engine::kStatePlay);
+        QVERIFY(master->model()
+                    ->index(1, 0)
+                    .data(noctiva::ui::PlaylistModel::HighlightedRole)
+                    .toBool());
+        QVERIFY(!master->model()
+                     ->index(0, 0)
+                     .data(noctiva::ui::PlaylistModel::HighlightedRole)
+                     .toBool());
+        // The remaining time counts down from the track's length.
+        QTRY_VERIFY(find<QLabel>(*window, "edToEnd")->text().startsWith(QStringLiteral("– 00:0")));
+        window->close();
+    }
+
+    // Delete on the on-air row removes it and stops the air; deleting another row does not.
+    void deleteOnAirRowStopsTheAir() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        fillMaster(*window, tones_);
+        auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
+        doubleClickRow(master, 0);
+        QTRY_COMPARE(window->lists().master().highlighted(), 0);
+
+        window->lists().master().selectOnly(2);
+        master->setFocus();
+        QTest::keyClick(master, Qt::Key_Delete);
+        QCOMPARE(window->lists().master().size(), 2);
+        QCOMPARE(window->lists().master().highlighted(), 0);
+        QVERIFY(!window->playout().StopRequested());
+
+        window->lists().master().selectOnly(0);
+        QTest::keyClick(master, Qt::Key_Delete);
+        QCOMPARE(window->lists().master().size(), 1);
+        QCOMPARE(window->lists().master().highlighted(), -1);
+        QVERIFY(window->playout().StopRequested());
+        QCOMPARE(find<QLabel>(*window, "lOnAir")->text(), QString());
+        // The fade runs out and nothing plays any more.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window->playout().CurrentDeck().GetState() != noctiva::engine::kStatePlay, 5000);
+        window->close();
+    }
+
+    // The keys of the transport reach the core wherever the focus is, except in an edit box.
+    void hotKeysPlayAndStop() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        fillMaster(*window, tones_);
+        window->lists().master().selectOnly(0);
+        auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
+        master->setFocus();
+        auto* search = find<QWidget>(*window, "edFindText");
+        search->setFocus();
+        QTest::keyClick(search, Qt::Key_P);
+        QCOMPARE(window->lists().master().highlighted(), -1);
+        master->setFocus();
+        QTest::keyClick(master, Qt::Key_P);
+        QTRY_COMPARE(window->lists().master().highlighted(), 0);
+        QTest::keyClick(master, Qt::Key_N);
+        QTRY_COMPARE(window->lists().master().highlighted(), 1);
+        QTest::keyClick(master, Qt::Key_S);
+        QCOMPARE(window->lists().master().highlighted(), -1);
+        QVERIFY(window->playout().StopRequested());
+        window->close();
+    }
+
+    // Ctrl+D shows and hides the debug window; Ctrl+Shift+D does nothing.
+    void ctrlDTogglesDebugWindow() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
+        master->setFocus();
+        QVERIFY(!window->debugWindow()->isVisible());
+        QTest::keyClick(master, Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(window->debugWindow()->isVisible());
+        QTRY_VERIFY(window->debugWindow()
+                        ->findChild<QLabel*>(QStringLiteral("Now"))
+                        ->text()
+                        .contains(QStringLiteral("[0]")));
+        QTest::keyClick(master, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(window->debugWindow()->isVisible());
+        QTest::keyClick(master, Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(!window->debugWindow()->isVisible());
+        window->close();
+    }
+
+    // A block of rows dragged down the list moves together; Ctrl+Z puts it back.
+    void dragOfBlockReordersAndUndoRestores() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        fillMaster(*window, {tones_[0], tones_[1], tones_[2], tones_[0], tones_[1]});
+        noctiva::playlists::Playlist& list = window->lists().master();
+        const auto files = [&] {
+            QStringList out;
+            for (int i = 0; i < list.size(); ++i) {
+                out << QString::fromStdString(list.fields(i).DisplayName);
+            }
+            return out;
+        };
+        const QStringList before = files();
+        auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
+        master->setFocus();
+        list.selectOnly(0);
+        list.setSelected(1, true);
+        const auto centre = [&](int row) {
+            return master->visualRect(master->model()->index(row, 2)).center();
+        };
+        QWidget* viewport = master->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, centre(0));
+        for (int row = 1; row <= 3; ++row) {
+            QMouseEvent move(QEvent::MouseMove, centre(row), viewport->mapToGlobal(centre(row)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(3));
+        const QStringList moved = files();
+        QCOMPARE(moved, (QStringList{before[2], before[3], before[4], before[0], before[1]}));
+        QCOMPARE(QString::fromStdString(list.number(0)), QStringLiteral("1"));
+        window->updateActions();
+        QVERIFY(find<QAction>(*window, "aEditUndo")->isEnabled());
+        QTest::keyClick(master, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(files(), before);
+        window->close();
+    }
+
+    // Files and a folder dropped from the desktop land in order where they were dropped.
+    void dropOfFilesAndFolderAddsRowsInOrder() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        fillMaster(*window, {tones_[0]});
+        const QString folder = dir_->path() + QStringLiteral("/dropped");
+        QDir().mkpath(folder + QStringLiteral("/b"));
+        QVERIFY(QFile::copy(tones_[1], folder + QStringLiteral("/b/inner.wav")));
+        QVERIFY(QFile::copy(tones_[2], folder + QStringLiteral("/c.wav")));
+        auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(tones_[2]), QUrl::fromLocalFile(folder)});
+        const QPoint below = master->viewport()->rect().center() + QPoint(0, 100);
+        QDragEnterEvent enter(below, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(master->viewport(), &enter);
+        QDragMoveEvent move(below, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(master->viewport(), &move);
+        QDropEvent drop(below, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(master->viewport(), &drop);
+        QTRY_COMPARE(window->lists().master().size(), 4);
+        const auto name = [&](int row) {
+            return QString::fromStdString(window->lists().master().fields(row).DisplayName);
+        };
+        QCOMPARE(name(0), QStringLiteral("tone1"));
+        QCOMPARE(name(1), QStringLiteral("tone3"));
+        QCOMPARE(name(2), QStringLiteral("inner"));
+        QCOMPARE(name(3), QStringLiteral("c"));
+        QCOMPARE(QString::fromStdString(window->lists().master().number(3)), QStringLiteral("4"));
+        QVERIFY(find<QLabel>(*window, "Panel2")->text().contains(QStringLiteral("4")));
+        window->close();
+    }
+
+    // What the operator set up survives a restart: the profile is written at close and read by
+    // the next window once it is up.
+    void profileSavedOnCloseAndLoadedAtStart() {
+        {
+            std::unique_ptr<TForm1> first = makeWindow();
+            QVERIFY(first);
+            fillMaster(*first, tones_);
+            find<QAction>(*first, "cbCenterList")->setChecked(true);
+            find<QAction>(*first, "brOneTrack")->setChecked(false);
+            auto* mix = first->findChild<QDoubleSpinBox*>(QStringLiteral("seMixMusic"));
+            QVERIFY(mix);
+            first->findChild<QWidget*>(QStringLiteral("gbMusic"))
+                ->findChildren<QCheckBox*>()
+                .first()
+                ->setChecked(true);
+            mix->setValue(2.5);
+            QVERIFY(first->close());
+        }
+        QVERIFY(QFile::exists(QString::fromStdString(dataFolder() + "Profile/Default.prf")));
+        std::unique_ptr<TForm1> second = makeWindow();
+        QVERIFY(second);
+        QCOMPARE(second->lists().master().size(), 3);
+        QCOMPARE(second->lists().master().fields(2).FileName, tones_[2].toStdString());
+        QVERIFY(find<QAction>(*second, "cbCenterList")->isChecked());
+        QVERIFY(!find<QAction>(*second, "brOneTrack")->isChecked());
+        QCOMPARE(second->playout().MixTable().entries[1].Mix, 2.5f);
+        QCOMPARE(second->findChild<QDoubleSpinBox*>(QStringLiteral("seMixMusic"))->value(), 2.5);
+        QVERIFY(boxes_->empty());
+        second->close();
+    }
+
+    // Closing the window while the air fades out loses nothing: the fade ends, the decks stop
+    // and the profile with its list is written.
+    void closeDuringFadeKeepsTheList() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        fillMaster(*window, tones_);
+        window->findChild<QWidget*>(QStringLiteral("gbMusic"))
+            ->findChildren<QCheckBox*>()
+            .last()
+            ->setChecked(true);
+        window->findChild<QDoubleSpinBox*>(QStringLiteral("seFadeMusic"))->setValue(2.0);
+        auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
+        doubleClickRow(master, 0);
+        QTRY_COMPARE(window->lists().master().highlighted(), 0);
+        QTest::qWait(200);
+        find<QAction>(*window, "aStop")->trigger();
+        QVERIFY(window->playout().IsFading());
+        QVERIFY(window->close());
+        QVERIFY(!window->playout().IsFading());
+        QCOMPARE(window->playout().CurrentDeck().GetState(), noctiva::engine::kStateStop);
+        QCOMPARE(window->playout().OtherDeck().GetState(), noctiva::engine::kStateStop);
+        QFile list(QString::fromStdString(dataFolder() + "Profile/Default.m3u"));
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QByteArray text = list.readAll();
+        for (const QString& tone : tones_) {
+            QVERIFY(text.contains(QFileInfo(tone).fileName().toUtf8()));
+        }
+        QVERIFY(boxes_->empty());
+    }
+
+    // The find dialog selects the next match and says when there is none; "Создать" asks
+    // before emptying the list; F1 without the guide says where it looked.
+    void findNewAndHelp() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        fillMaster(*window, tones_);
+        find<QAction>(*window, "N27")->trigger();
+        auto* dialog = window->findChild<noctiva::app::FindDialog*>(QStringLiteral("FindDialog1"));
+        QVERIFY(dialog);
+        dialog->setFindText(QStringLiteral("TONE2"));
+        dialog->FindDialog1Find();
+        QCOMPARE(window->lists().master().selectedIndices(), std::vector<int>{1});
+        QVERIFY(boxes_->empty());
+        dialog->FindDialog1Find();
+        QCOMPARE(boxes_->size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(boxes_->back()),
+                 QStringLiteral("Поиск: Больше ничего не найдено!"));
+        dialog->close();
+
+        find<QAction>(*window, "aNew")->trigger();
+        QCOMPARE(QString::fromStdString(boxes_->back()),
+                 QStringLiteral("Сохранить текущий плейлист?"));
+        QCOMPARE(window->lists().master().size(), 0);
+        QVERIFY(find<QLabel>(*window, "Panel2")->text().contains(QStringLiteral("0")));
+
+        find<QAction>(*window, "aHelpContent")->trigger();
+        QVERIFY(QString::fromStdString(boxes_->back())
+                    .startsWith(QStringLiteral("Справка: Справка не найдена: ")));
+        QVERIFY(
+            QString::fromStdString(boxes_->back()).endsWith(QStringLiteral("no-help/index.html")));
+        window->close();
+    }
+
+    // Without a tray, minimising keeps the window (and its taskbar entry): it is never hidden
+    // where nothing could bring it back.
+    void minimiseWithoutTrayKeepsTheWindow() {
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            QSKIP("this desktop has a tray");
+        }
+        FormOptions options;
+        options.dataFolder = dataFolder();
+        options.backend = noctiva::audio::Backend::Null;
+        options.boxes = std::make_unique<RecordedBoxes>(boxes_);
+        TForm1 window(std::move(options));
+        window.show();
+        QVERIFY(QTest::qWaitFor([&] { return window.startupDone(); }, 5000));
+        window.showMinimized();
+        QTest::qWait(50);
+        QVERIFY(window.isVisible());
+        QVERIFY(window.isMinimized());
+        window.close();
+    }
+
+    // The status bar says what it is on; the caption carries the version; the clock runs.
+    void startShowsCaptionClockAndFile() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        QVERIFY(window->windowTitle().startsWith(QStringLiteral("Noctiva (")));
+        QVERIFY(find<QLabel>(*window, "timelabel")->text() != QStringLiteral("00:00:00") ||
+                QTime::currentTime().hour() == 0);
+        QCOMPARE(find<QTabWidget>(*window, "PageControl1")->count(), 7);
+        QCOMPARE(find<QTabWidget>(*window, "PageControl1")->tabToolTip(0),
+                 QStringLiteral("Проводник"));
+        window->close();
+    }
+
+    // Without any sound device: the window starts, says so once, lists can be built, and Play
+    // says that nothing can be heard. Run as its own program with ALSA pointed at nothing.
+    void noSoundDevice() {
+        if (qEnvironmentVariableIsEmpty("NOCTIVA_TEST_NO_DEVICE")) {
+            QSKIP("runs as its own test program (app_nodevice), with no device configured");
+        }
+        std::unique_ptr<TForm1> window = makeWindow(noctiva::audio::Backend::PortAudio);
+        QVERIFY(window);
+        if (!window->soundDeviceMissing()) {
+            QSKIP("this machine has a sound card that ALSA finds without any configuration");
+        }
+        QTRY_COMPARE(boxes_->size(), std::size_t{1});
+        QVERIFY(
+            QString::fromStdString(boxes_->front()).contains(QStringLiteral("ничего не будет")));
+        fillMaster(*window, tones_);
+        window->lists().master().selectOnly(0);
+        auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
+        master->setFocus();
+        QTest::keyClick(master, Qt::Key_P);
+        QCOMPARE(boxes_->size(), std::size_t{2});
+        QVERIFY(QString::fromStdString(boxes_->back()).contains(QStringLiteral("ничего не будет")));
+        QCOMPARE(window->lists().master().highlighted(), -1);
+        QVERIFY(window->close());
+        // The list built without a device is kept.
+        QVERIFY(QFile::exists(QString::fromStdString(dataFolder() + "Profile/Default.m3u")));
+    }
+};
+
+QTEST_MAIN(TestForm1)
+#include "test_form1.moc"
