@@ -31,17 +31,27 @@ void TForm1::LoadProfile(const std::string& path) {
     config::ProfileState state;
     state.settings = profileState_.settings;
     const config::LoadProfileResult result = profiles_.LoadProfile(path, state);
-    const std::vector<int> badRows =
+    const automation::ApplyProfileResult applied =
         automation::ApplyProfile(state.settings, state.schedule, *playout_);
     profileState_ = std::move(state);
-    if (!badRows.empty()) {
+    if (!applied.badScheduleRows.empty()) {
         std::string rows;
-        for (const int row : badRows) {
+        for (const int row : applied.badScheduleRows) {
             rows += (rows.empty() ? "" : ", ") + std::to_string(row + 1);
         }
         boxes_->showMessage(
             "В строках расписания " + rows + " не читается дата или время: они не сработают.",
             "Расписание", base::MessageIcon::Warning);
+    }
+    if (!applied.clampedValues.empty()) {
+        // Values out of their controls' ranges were brought into range; the operator hears of it
+        // once, at the load, and the next save stores the corrected values.
+        std::string lines;
+        for (const std::string& line : applied.clampedValues) {
+            lines += line + "\n";
+        }
+        boxes_->showMessage("Значения профиля вне допустимых пределов исправлены:\n" + lines,
+                            "Профиль", base::MessageIcon::Warning);
     }
 
     {
