@@ -102,11 +102,11 @@ class Page(HTMLParser):
 
 
 def screenshot_names(script):
-    """The PNG names take-screenshots.sh saves: the first word of each `shot` line."""
+    """The PNG names take-screenshots.sh saves: the word after each `shot` or `grab`."""
     names = set()
     if script.exists():
         for line in script.read_text(encoding="utf-8").splitlines():
-            m = re.match(r"\s*shot\s+([A-Za-z0-9_-]+)\b", line)
+            m = re.match(r"\s*(?:shot|grab)\s+([A-Za-z0-9_-]+)\b", line)
             if m:
                 names.add(m.group(1) + ".png")
     return names
