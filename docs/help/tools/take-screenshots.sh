@@ -16,17 +16,18 @@
 # --grid: it saves the main window with a 10/50-pixel grid to /tmp/noctiva-layout-grid.png and
 # stops, so the positions can be read off and set here.
 #
-# Needs: Xvfb, xdotool, ffmpeg (x11grab, libmp3lame), iconv. Check the result with
+# Needs: Xvfb, xdotool, ffmpeg (x11grab, lavfi, libmp3lame, drawtext), iconv; fc-match and the
+# DejaVu fonts for the title bars. Check the result with
 #   python3 docs/help/tools/check-help.py --require-images
 set -euo pipefail
 
 # LAYOUT: pixel positions inside the main window (its client area, top-left is 0,0).
-: "${MENU_BAR_AT:=18,10}"          # the first menu title, "Файл"
-: "${SIDE_TAB_FIRST_AT:=560,86}"   # the side panel's first tab, "Проводник"
-: "${SIDE_TAB_STEP:=30}"           # distance between two side tabs, left to right
-: "${MASTER_ROW_FIRST_AT:=160,150}" # the middle of Master's first row
-: "${MASTER_ROW_STEP:=19}"         # distance between two Master rows
-: "${EDIT_SCHEDULE_AT:=640,140}"   # "Изменить расписание..." on the schedule tab
+: "${MENU_BAR_AT:=27,9}"           # the first menu title, "Файл"
+: "${SIDE_TAB_FIRST_AT:=507,128}"  # the side panel's first tab, "Проводник"
+: "${SIDE_TAB_STEP:=40}"           # distance between two side tabs, left to right
+: "${MASTER_ROW_FIRST_AT:=150,169}" # the middle of Master's first row
+: "${MASTER_ROW_STEP:=17}"         # distance between two Master rows
+: "${EDIT_SCHEDULE_AT:=638,186}"   # "Изменить расписание..." on the schedule tab
 : "${MORE_FX_AT:=720,420}"         # "Дополнительно..." on the equaliser tab
 
 grid=0
@@ -117,8 +118,12 @@ printf '#EXTM3U\r\n' >"$home/Profile/Default.m3u"
 for t in "${tracks[@]}"; do
     IFS='|' read -r n artist title seconds comment tone <<<"$t"
     file=$music/$n.mp3
-    ffmpeg -loglevel error -nostdin -f lavfi -i "sine=frequency=$tone:duration=$seconds" \
-        -ac 1 -ar 22050 -c:a libmp3lame -b:a 32k -id3v2_version 0 -map_metadata -1 -y "$file"
+    # A tone over pink noise, so the spectrum shows a full row of bars.
+    ffmpeg -loglevel error -nostdin -f lavfi \
+        -i "anoisesrc=color=pink:amplitude=0.25:sample_rate=22050:duration=$seconds" \
+        -f lavfi -i "sine=frequency=$tone:sample_rate=22050:duration=$seconds" \
+        -filter_complex amix=inputs=2 -ac 1 -c:a libmp3lame -b:a 48k -id3v2_version 0 \
+        -map_metadata -1 -y "$file"
     id3v1 "$file" "$title" "$artist" "Сборник" "2026" "$comment"
     printf '#EXTINF:%s,%s - %s\r\n%s\r\n' "$seconds" "$artist" "$title" "$file" \
         >>"$home/Profile/Default.m3u"
@@ -217,9 +222,12 @@ geometry() { # window id -> "x y w h"
 
 park_mouse() { xdotool mousemove 1279 899; }
 
-# Saves the screen area that covers all given windows as NAME.png.
+font=$(fc-match -f '%{file}' 'DejaVu Sans' 2>/dev/null || true)
+
+# Saves the screen area that covers all given windows as NAME.png. Xvfb has no window manager,
+# so the first window's title is drawn above the picture as a plain title bar.
 grab() {
-    local name=$1 x0=99999 y0=99999 x1=0 y1=0 x y w h
+    local name=$1 x0=99999 y0=99999 x1=0 y1=0 x y w h title filter
     shift
     for id in "$@"; do
         read -r x y w h <<<"$(geometry "$id")"
@@ -232,20 +240,39 @@ grab() {
     ((y0 < 0)) && y0=0
     ((x1 > 1280)) && x1=1280
     ((y1 > 900)) && y1=900
+    title=$(xdotool getwindowname "$1" 2>/dev/null || true)
+    filter=null
+    if [ -n "$title" ] && [ -n "$font" ]; then
+        printf '%s' "$title" >"$work/title.txt"
+        filter="pad=iw+2:ih+25:1:24:color=0x3c4f6e,drawtext=fontfile=$font:textfile=$work/title.txt"
+        filter+=":fontsize=13:fontcolor=white:x=8:y=5"
+    fi
     ffmpeg -loglevel error -nostdin -f x11grab -draw_mouse 0 -video_size "$((x1 - x0))x$((y1 - y0))" \
-        -i "$display+$x0,$y0" -frames:v 1 -update 1 -y "$out/$name.png"
+        -i "$display+$x0,$y0" -frames:v 1 -vf "$filter" -update 1 -y "$out/$name.png"
     echo "saved $name.png"
 }
 
 # Runs an action and prints the largest window it opened (a dialog, a menu); fails after 5 s.
+# With --titled only windows with a title of their own count: dialogs, not the menus they are
+# chosen from.
 opened_by() {
-    local before after id best="" area=0 x y w h
+    local titled=0 before after id best="" area=0 x y w h
+    if [ "$1" = --titled ]; then
+        titled=1
+        shift
+    fi
     before=$(windows)
     "$@"
     for _ in $(seq 1 50); do
         sleep 0.1
         after=$(windows)
         for id in $(comm -13 <(echo "$before") <(echo "$after")); do
+            # Qt gives its menus and tooltips the application's name as their title.
+            if [ "$titled" = 1 ]; then
+                case "$(xdotool getwindowname "$id" 2>/dev/null)" in
+                "" | Noctiva) continue ;;
+                esac
+            fi
             read -r x y w h <<<"$(geometry "$id")"
             if ((w * h > area)); then
                 area=$((w * h))
@@ -259,6 +286,8 @@ opened_by() {
         fi
     done
     echo "take-screenshots: nothing opened after: $*" >&2
+    # A menu item that is not there yet leaves its menu open; close it for the next shot.
+    key Escape Escape Escape
     return 1
 }
 
@@ -353,13 +382,13 @@ shot_tag_editor() {
 shot_dialog() { # name, then the action that opens it
     local name=$1 dialog
     shift
-    dialog=$(opened_by "$@") || return 1
+    dialog=$(opened_by --titled "$@") || return 1
     grab "$name" "$dialog"
     close_window "$dialog"
 }
 shot_settings() {
     local dialog
-    dialog=$(opened_by menu_item 6 -1) || return 1
+    dialog=$(opened_by --titled menu_item 6 -1) || return 1
     grab settings-general "$dialog"
     key ctrl+Tab ctrl+Tab ctrl+Tab
     sleep 0.4
@@ -372,7 +401,7 @@ shot_settings() {
 shot_debug_window() {
     local dialog
     focus_main
-    dialog=$(opened_by key ctrl+d) || return 1
+    dialog=$(opened_by --titled key ctrl+d) || return 1
     grab debug-window "$dialog"
     focus_main
     key ctrl+d
@@ -380,14 +409,14 @@ shot_debug_window() {
 shot_jingle_player() {
     local dialog
     master_row 0
-    dialog=$(opened_by key 1) || return 1
+    dialog=$(opened_by --titled key 1) || return 1
     grab jingle-player "$dialog"
     close_window "$dialog"
 }
 shot_notes_window() {
     notes_visible && { focus_main; key t; sleep 0.3; }
     local dialog
-    dialog=$(opened_by master_row 2) || return 1
+    dialog=$(opened_by --titled master_row 2) || return 1
     grab notes-window "$dialog"
     close_window "$dialog"
 }
