@@ -7,8 +7,9 @@
 # private sound server of scripts/with-sound-server.sh, so a track is really on air), with a
 # temporary data folder (NOCTIVA_HOME) holding a small tagged Master list, jingles, a schedule
 # entry, presets and a note. It then opens each window, menu and tab with xdotool and saves one
-# PNG per `shot` line below into OUT_DIR (default: docs/help/images). Nothing of the operator's
-# own data folder is touched; the temporary folder and both servers are removed at the end.
+# PNG per `shot` line below into OUT_DIR (default: docs/help/images). The player runs with a
+# temporary home folder too, so nothing of the operator's own data or settings is touched; the
+# temporary folders and both servers are removed at the end.
 #
 # Widgets inside the window cannot be found by name from outside, so the side panel's tabs, the
 # first Master row and two buttons are clicked at positions in the main window (LAYOUT below,
@@ -29,6 +30,7 @@ set -euo pipefail
 : "${MASTER_ROW_STEP:=17}"         # distance between two Master rows
 : "${EDIT_SCHEDULE_AT:=638,186}"   # "Изменить расписание..." on the schedule tab
 : "${MORE_FX_AT:=720,420}"         # "Дополнительно..." on the equaliser tab
+: "${EXPLORER_FIRST_AT:=540,173}"  # the first folder in the Explorer tab's tree
 
 grid=0
 if [ "${1:-}" = "--grid" ]; then
@@ -77,8 +79,9 @@ trap cleanup EXIT
 # The data folder: a short Master list of tagged MP3 files, and a profile that puts it on air.
 
 home=$work/home
-music=$work/music
-lists=$work/lists
+user=$work/user # the player's home folder: the Explorer tab starts there, its settings stay here
+music=$user/Музыка
+lists=$user/Плейлисты
 mkdir -p "$home"/{Profile,Presets/{Equalizer,Crossfade,Jingles,Schedule,Reverb,Flanger,Echo,Gargle},Report,Txt,Temp,Database}
 mkdir -p "$music" "$lists"
 
@@ -199,7 +202,8 @@ for _ in $(seq 1 50); do
     sleep 0.1
 done
 
-NOCTIVA_HOME=$home/ LANG=ru_RU.UTF-8 "$player" >"$work/player.log" 2>&1 &
+HOME=$user XDG_CONFIG_HOME=$user/.config NOCTIVA_HOME=$home/ LANG=ru_RU.UTF-8 \
+    "$player" >"$work/player.log" 2>&1 &
 player_pid=$!
 
 # Visible top-level windows of the player, one id a line.
@@ -372,6 +376,13 @@ shot_tab() { # name tab-index
     side_tab "$2"
     grab "$1" "$main"
 }
+shot_explorer() {
+    side_tab 0
+    click_at "$EXPLORER_FIRST_AT"
+    key Right
+    sleep 0.6
+    grab tab-explorer "$main"
+}
 shot_tag_editor() {
     side_tab 2
     master_row 1
@@ -424,7 +435,7 @@ shot_notes_window() {
 shot main-window shot_main_window
 shot menu-file shot_menu_file
 shot list-popup-menu shot_list_popup_menu
-shot tab-explorer shot_tab tab-explorer 0
+shot tab-explorer shot_explorer
 shot tab-quick-search shot_tab tab-quick-search 1
 shot tab-tag-editor shot_tag_editor
 shot tab-schedule shot_tab tab-schedule 3
