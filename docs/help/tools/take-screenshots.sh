@@ -15,7 +15,8 @@
 # first Master row and two buttons are clicked at positions in the main window (LAYOUT below,
 # each overridable from the environment). After a change of the window's layout, run once with
 # --grid: it saves the main window with a 10/50-pixel grid to /tmp/noctiva-layout-grid.png and
-# stops, so the positions can be read off and set here.
+# stops, so the positions can be read off and set here (not off the saved shots: those have a
+# title bar drawn above the window).
 #
 # Needs: Xvfb, xdotool, ffmpeg (x11grab, lavfi, libmp3lame, drawtext), iconv; fc-match and the
 # DejaVu fonts for the title bars. Check the result with
@@ -30,7 +31,7 @@ set -euo pipefail
 : "${MASTER_ROW_STEP:=17}"         # distance between two Master rows
 : "${EDIT_SCHEDULE_AT:=638,186}"   # "Изменить расписание..." on the schedule tab
 : "${MORE_FX_AT:=720,420}"         # "Дополнительно..." on the equaliser tab
-: "${EXPLORER_FIRST_AT:=540,173}"  # the first folder in the Explorer tab's tree
+: "${EXPLORER_FIRST_AT:=501,149}"  # the expand arrow of the Explorer tree's first folder
 
 grid=0
 if [ "${1:-}" = "--grid" ]; then
@@ -117,10 +118,12 @@ tracks=(
     "07|Ирина Светлова|Песня о лете|176||440"
     "08|Группа Маяк|Осенний вальс|224||494"
 )
+declare -A path # track number -> file
 printf '#EXTM3U\r\n' >"$home/Profile/Default.m3u"
 for t in "${tracks[@]}"; do
     IFS='|' read -r n artist title seconds comment tone <<<"$t"
-    file=$music/$n.mp3
+    file="$music/$artist - $title.mp3"
+    path[$n]=$file
     # A tone over pink noise, so the spectrum shows a full row of bars.
     ffmpeg -loglevel error -nostdin -f lavfi \
         -i "anoisesrc=color=pink:amplitude=0.25:sample_rate=22050:duration=$seconds" \
@@ -131,13 +134,13 @@ for t in "${tracks[@]}"; do
     printf '#EXTINF:%s,%s - %s\r\n%s\r\n' "$seconds" "$artist" "$title" "$file" \
         >>"$home/Profile/Default.m3u"
 done
-printf '#EXTM3U\r\n#EXTINF:212,Оркестр Ветра - Рассвет\r\n%s\r\n' "$music/02.mp3" >"$lists/Утро.m3u"
-printf '#EXTM3U\r\n#EXTINF:224,Группа Маяк - Осенний вальс\r\n%s\r\n' "$music/08.mp3" >"$lists/Вечер.m3u"
+printf '#EXTM3U\r\n#EXTINF:212,Оркестр Ветра - Рассвет\r\n%s\r\n' "${path[02]}" >"$lists/Утро.m3u"
+printf '#EXTM3U\r\n#EXTINF:224,Группа Маяк - Осенний вальс\r\n%s\r\n' "${path[08]}" >"$lists/Вечер.m3u"
 printf '%s\r\n%s\r\n' "$lists/Вечер.m3u" "$lists/Утро.m3u" >"$home/Profile/Default.hst"
 printf '%s\r\n%s\r\n%s\r\n' "$(date -d tomorrow +%d.%m.%Y)" "9:00:00" "$lists/Утро.m3u" \
     >"$home/Presets/Schedule/Default.sdl"
 # A note for the third track; the notes file is named after the track's full path.
-note_name=$(printf '%s' "${music}/03.txt" | tr '/:' '__')
+note_name=$(printf '%s' "${path[03]%.mp3}.txt" | tr '/:' '__')
 printf 'Анонс: новая песня Марины Лесной.\r\nПосле трека — прогноз погоды.\r\n' >"$home/Txt/$note_name"
 # Music: mix 5.0 s, fade 3.0 s; advert: mix 1.0 s, fade 2.0 s; jingle: mix 0.5 s, no fade.
 # Each entry: mix and fade as little-endian floats, their two switches, two spare bytes.
@@ -160,8 +163,8 @@ Gain=6
 Settings=$crossfade
 LastPreset=Эфир
 [Jingles]
-Path1=$music/06.mp3
-Path2=$music/04.mp3
+Path1=${path[06]}
+Path2=${path[04]}
 [QuietDetection]
 On=1
 Interval=2
@@ -379,8 +382,7 @@ shot_tab() { # name tab-index
 shot_explorer() {
     side_tab 0
     click_at "$EXPLORER_FIRST_AT"
-    key Right
-    sleep 0.6
+    sleep 0.8
     grab tab-explorer "$main"
 }
 shot_tag_editor() {
