@@ -144,9 +144,9 @@ note_name=$(printf '%s' "${path[03]%.mp3}.txt" | tr '/:' '__')
 printf 'Анонс: новая песня Марины Лесной.\r\nПосле трека — прогноз погоды.\r\n' >"$home/Txt/$note_name"
 # Music: mix 5.0 s, fade 3.0 s; advert: mix 1.0 s, fade 2.0 s; jingle: mix 0.5 s, no fade.
 # Each entry: mix and fade as little-endian floats, their two switches, two spare bytes.
-crossfade=0000A040""00004040""0101""0000""0000803F""00000040""0101""0000""0000003F""00000000""0100""0000
+crossfade=$(printf %s 0000A040 00004040 0101 0000 0000803F 00000040 0101 0000 0000003F 00000000 0100 0000)
 # Ten band gains, little-endian int32: +3 +2 +1 0 -1 0 +1 +2 +3 +2 dB.
-eq=03000000""02000000""01000000""00000000""FFFFFFFF""00000000""01000000""02000000""03000000""02000000
+eq=$(printf %s 03000000 02000000 01000000 00000000 FFFFFFFF 00000000 01000000 02000000 03000000 02000000)
 printf '[Equalizer]\r\nSettings=%s\r\n' "$eq" >"$home/Presets/Equalizer/Рок.eqp"
 printf '[Crossfade]\r\nSettings=%s%s\r\n' 000000000000000000000000 "$crossfade" \
     >"$home/Presets/Crossfade/Эфир.crp"
@@ -222,6 +222,7 @@ done
 [ -n "$main" ] || { echo "take-screenshots: the main window did not appear" >&2; exit 1; }
 
 geometry() { # window id -> "x y w h"
+    # shellcheck disable=SC2034 # getwindowgeometry --shell also sets WINDOW and SCREEN
     local X Y WIDTH HEIGHT WINDOW SCREEN
     eval "$(xdotool getwindowgeometry --shell "$1")"
     echo "$X $Y $WIDTH $HEIGHT"
@@ -300,6 +301,11 @@ opened_by() {
 
 focus_main() { xdotool windowfocus --sync "$main" 2>/dev/null || true; }
 key() { xdotool key --delay 80 "$@"; }
+press() { # KEY N: the key N times
+    local keys=() i
+    for ((i = 0; i < $2; i++)); do keys+=("$1"); done
+    [ ${#keys[@]} -eq 0 ] || key "${keys[@]}"
+}
 click_at() { # "x,y" in the main window, button
     focus_main
     xdotool mousemove --window "$main" "${1%,*}" "${1#*,}" click "${2:-1}"
@@ -316,7 +322,7 @@ master_row() { click_at "$(offset "$MASTER_ROW_FIRST_AT" "$MASTER_ROW_STEP" "$1"
 open_menu() {
     click_at "$MENU_BAR_AT"
     sleep 0.3
-    [ "$1" -gt 0 ] && key $(printf 'Right %.0s' $(seq 1 "$1"))
+    press Right "$1"
     sleep 0.3
 }
 # Runs item K of menu N: K counts down from the first item, negative K up from the last
@@ -324,9 +330,9 @@ open_menu() {
 menu_item() {
     open_menu "$1"
     if [ "$2" -gt 0 ]; then
-        key $(printf 'Down %.0s' $(seq 1 "$2"))
+        press Down "$2"
     elif [ "$2" -lt 0 ]; then
-        key $(printf 'Up %.0s' $(seq 1 $((-$2))))
+        press Up $((-$2))
     fi
     key Return
 }
