@@ -169,6 +169,10 @@ class Playout : public playlists::PlaylistSetObserver {
     void FinishFade();
     // Ends a fade whose last step falls within the look-ahead exactly at its end frame.
     void FinishFadeAhead();
+    // A deck handed over while paused holds its ramp until it is resumed. When the track on air
+    // reaches its own fade point first, the held ramp ends with its deck, silently, so that one
+    // ramp does not keep the other from running.
+    void ReleaseHeldRamp();
     void Emit(PlayoutEvent::Kind kind, std::uint64_t frame, engine::TAudioEngine* deck,
               const std::string& file);
     // Tells the observer every held event whose frame the sample clock has reached, in frame

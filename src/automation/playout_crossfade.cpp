@@ -71,6 +71,10 @@ void Playout::EvaluateMixPoints() {
     const double lookahead = options_.lookaheadMs;
 
     // Block A: the auto-fade point.
+    if (d->GetState() == engine::kStatePlay && !stopRequested_ && isFading_ && !repeat_ &&
+        !break_ && fadeOn && d->GetLength() - d->GetPosition() - lookahead <= fadeMs) {
+        ReleaseHeldRamp();
+    }
     if (d->GetState() == engine::kStatePlay && !stopRequested_ && !isFading_ && !repeat_ &&
         !break_ && fadeOn) {
         const double remaining = d->GetLength() - d->GetPosition();
@@ -220,6 +224,20 @@ void Playout::FinishFadeAhead() {
     fadeTimer_.Kill(timerId_.exchange(0));
     fadeStepsLeft_ = 0;
     fadeObj_->EndAt(fadeEndFrame_);
+    isFading_ = false;
+    repaintPending_ = true;
+}
+
+void Playout::ReleaseHeldRamp() {
+    std::lock_guard lock(fadeLock_);
+    if (!isFading_ || fadeObj_ == nullptr || fadeObj_ == currentDeck_ ||
+        fadeObj_->GetState() != engine::kStatePause) {
+        return;
+    }
+    // Its deck is paused and off the air: stopped now it makes no sound, and the ramp is free
+    // for the track on air.
+    fadeTimer_.Kill(timerId_.exchange(0));
+    fadeObj_->Stop();
     isFading_ = false;
     repaintPending_ = true;
 }

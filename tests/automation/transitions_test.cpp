@@ -193,6 +193,24 @@ TEST_F(Transitions, ATrackHandedOverWhilePausedFadesWhenResumedInsteadOfComingBa
     EXPECT_LT(biggest, 0.002f);
 }
 
+TEST_F(Transitions, ATrackHandedOverWhilePausedAndNeverResumedDoesNotHoldUpTheNextFade) {
+    playout_->SetCrossfade(Points(0.0f, 0.4f));
+    StartPlay();
+    Run(300);
+    playout_->aPause();
+    Run(100);
+    playout_->aNextTrack();  // two starts; one stays paused, holding its ramp
+    const double two = StartOf(1);
+    Run(850);  // before two ends and three starts on the deck one was on
+    // Two fades at its own point (600 ms in), over one that never sounds again.
+    const auto fades = recorder_.Of(PlayoutEvent::Kind::Fade);
+    ASSERT_EQ(fades.size(), 1u);
+    EXPECT_EQ(fades[0].file, lists_.master().fields(1).FileName);
+    EXPECT_NEAR(Ms(fades[0].frame) - two, 600.0, 1.0);
+    EXPECT_NEAR(At(two + 800), 0.1f, 0.003f);
+    EXPECT_EQ(playout_->OtherDeck().GetState(), engine::kStateStop);
+}
+
 TEST_F(Transitions, PointsLandOnTheMillisecondSetNotTruncatedFromTheStoredFloat) {
     // 0.7 and 0.9 are stored as 0.69999999 and 0.89999998: truncated they were a millisecond
     // short, so both points came 1 ms late.
