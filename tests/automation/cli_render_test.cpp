@@ -171,6 +171,10 @@ TEST_F(CliRender, AMixPointStartsEachTrackOnTimeAndTheWavHoldsTheAir) {
         const auto ends = only(events, "end");
         ASSERT_EQ(ends.size(), 1u) << out;
         EXPECT_NEAR(ends[0].tMs, 4950.0, 1.0);  // the last one cut 50 ms before its end
+        // The lines follow the output: each one's time is at or after the one before.
+        for (std::size_t i = 1; i < events.size(); ++i) {
+            EXPECT_LE(events[i - 1].tMs, events[i].tMs) << out;
+        }
 
         noctiva::test::WavData wav;
         ASSERT_TRUE(noctiva::test::readWav(dir_.file("out.wav"), wav));
