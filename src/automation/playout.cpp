@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/text_paths.hpp"
 #include "media/time_format.hpp"
 
 namespace noctiva::automation {
@@ -96,8 +97,43 @@ int Playout::LookaheadMs() const {
 
 void Playout::Emit(PlayoutEvent::Kind kind, std::uint64_t frame, engine::TAudioEngine* deck,
                    const std::string& file) {
-    observer_.playoutEvent(PlayoutEvent{kind, frame, lists_.master().highlighted(),
-                                        deck != nullptr ? DeckName(deck) : 'A', fadeType_, file});
+    PlayoutEvent event{
+        kind,      frame, Master().highlighted(), deck != nullptr ? DeckName(deck) : 'A',
+        fadeType_, file};
+    if (deck != nullptr) {
+        // At a mix point the highlight and the category already belong to the incoming entry
+        // while the outgoing one fades or ends: an event about a deck's track describes that
+        // track.
+        const DeckTrack& track = TrackOn(deck);
+        if (!file.empty() && track.file == file) {
+            event.index = Master().indexOfRow(track.row);
+            event.category = track.category;
+        }
+    }
+    // Points are acted on up to one tick ahead, so an event can be stamped later than one told
+    // after it; held in frame order (equal frames in the order they happened), each is told
+    // once the output has reached it.
+    const auto at =
+        std::upper_bound(heldEvents_.begin(), heldEvents_.end(), frame,
+                         [](std::uint64_t f, const PlayoutEvent& held) { return f < held.frame; });
+    heldEvents_.insert(at, std::move(event));
+    DeliverEvents();
+}
+
+void Playout::DeliverEvents() {
+    const std::uint64_t now = Now();
+    const auto due = std::find_if(heldEvents_.begin(), heldEvents_.end(),
+                                  [now](const PlayoutEvent& held) { return held.frame > now; });
+    if (due == heldEvents_.begin()) {
+        return;
+    }
+    // Taken out first: the observer may act on the core and so emit again.
+    std::vector<PlayoutEvent> ready(std::make_move_iterator(heldEvents_.begin()),
+                                    std::make_move_iterator(due));
+    heldEvents_.erase(heldEvents_.begin(), due);
+    for (const PlayoutEvent& event : ready) {
+        observer_.playoutEvent(event);
+    }
 }
 
 void Playout::SetCrossfade(const config::CrossfadeSettings& settings) {
@@ -166,6 +202,7 @@ void Playout::tick() {
     }
     inTick_ = true;
     ++mainTicks_;
+    DeliverEvents();
     SilenceStep();
     if (mainTicks_ % 20 == 0 || startupPending_) {
         const base::LocalTime now = base::toLocalTime(context_.Clock().wallNow());
@@ -222,6 +259,7 @@ void Playout::tick() {
         ScheduleTick();
     }
     JingleTicks();
+    DeliverEvents();
     if (repaintPending_.exchange(false)) {
         observer_.masterChanged();
     }
@@ -232,18 +270,28 @@ void Playout::tick() {
     inTick_ = false;
 }
 
+bool Playout::HasEndlessEntry() {
+    const playlists::Playlist& master = Master();
+    for (int i = 0; i < master.size(); ++i) {
+        if (base::asciiLower(base::filePart(master.fields(i).FileName)) == "line.in") {
+            return true;
+        }
+    }
+    return false;
+}
+
 DebugValues Playout::Debug() {
     DebugValues d;
     d.FadeType = fadeType_;
     const config::MixTableEntry& e =
         mixTable_.entries[static_cast<std::size_t>(std::clamp(fadeType_, 0, 3))];
+    // The current index as Play would take it (-1 for none), shown one-based: 0 for none.
     int now = lists_.master().highlighted();
     if (now == -1) {
         now = lists_.master().firstSelected();
     }
-    d.Now = std::to_string(now == -1 ? -1 : now + 1) + "  [" +
-            std::to_string(lists_.master().highlighted() + 1) + "]  (" + std::to_string(fadeType_) +
-            ")";
+    d.Now = std::to_string(now + 1) + "  [" + std::to_string(lists_.master().highlighted() + 1) +
+            "]  (" + std::to_string(fadeType_) + ")";
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", static_cast<double>(e.Fade));
     d.FadeOutTime = text;

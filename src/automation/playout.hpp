@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,7 +116,7 @@ class Playout : public playlists::PlaylistSetObserver {
     std::int32_t FadeType() const { return fadeType_; }
     bool MixFlag() const { return mixFlag_; }
     bool IsFading() const { return isFading_.load(); }
-    bool StopRequested() const { return stopRequested_; }
+    bool StopRequested() const { return stopRequested_.load(); }
     std::int32_t LastPlayedIndex() const { return lastPlayedIndex_; }
     std::int32_t ShufflePrevIndex() const { return shufflePrevIndex_; }
     const std::string& OnAirText() const { return onAirText_; }
@@ -127,6 +128,9 @@ class Playout : public playlists::PlaylistSetObserver {
     const std::array<float, 513>& Spectrum() const { return spectrum_; }
     const SilenceDetector& Silence() const { return silence_; }
     DebugValues Debug();
+    // Master holds an entry that plays until it is stopped (the line input): the air then never
+    // ends by itself.
+    bool HasEndlessEntry();
     std::uint64_t MainTicks() const { return mainTicks_; }
     bool PositionBarFollows = true;
 
@@ -139,10 +143,23 @@ class Playout : public playlists::PlaylistSetObserver {
     void stopRequested() override { aStop(); }
 
   private:
+    // What a deck was given to play: the Master row it came from (by identity, as rows move)
+    // and the category of its file, so that what is said about the deck later describes that
+    // track, whatever is highlighted or detected by then.
+    struct DeckTrack {
+        std::string file;
+        std::uint64_t row = 0;
+        std::int32_t category = 0;
+    };
+
     void SwapDecks() { std::swap(currentDeck_, otherDeck_); }
-    // One start; true when the entry could not be opened and the next should be tried.
-    bool PlayTrackOnce(int step);
+    // One start, of `pick` when given, else of NextIndex(step); true when the entry could not be
+    // opened and the next should be tried.
+    bool PlayTrackOnce(int step, std::optional<int> pick);
     void DetectFadeType();
+    // The category of a file: 2 advert, 3 jingle (by the tag comment), 0 CD track or line input,
+    // 1 music.
+    std::int32_t CategoryOf(const std::string& file) const;
     void EvaluateMixPoints();
     void EndOfTrack();
     void SilenceStep();
@@ -153,8 +170,18 @@ class Playout : public playlists::PlaylistSetObserver {
     void FinishFade();
     // Ends a fade whose last step falls within the look-ahead exactly at its end frame.
     void FinishFadeAhead();
+    // A deck handed over while paused holds its ramp until it is resumed. When the track on air
+    // reaches its own fade point first, the held ramp ends with its deck, silently, so that one
+    // ramp does not keep the other from running.
+    void ReleaseHeldRamp();
     void Emit(PlayoutEvent::Kind kind, std::uint64_t frame, engine::TAudioEngine* deck,
               const std::string& file);
+    // Tells the observer every held event whose frame the sample clock has reached, in frame
+    // order.
+    void DeliverEvents();
+    DeckTrack& TrackOn(const engine::TAudioEngine* deck) {
+        return deckTracks_[deck == &deckA_ ? 0 : 1];
+    }
     char DeckName(const engine::TAudioEngine* deck) const { return deck == &deckA_ ? 'A' : 'B'; }
     std::uint64_t Now() const;
     std::int64_t FramesOf(std::int64_t ms) const;
@@ -179,7 +206,12 @@ class Playout : public playlists::PlaylistSetObserver {
     config::MixTable mixTable_{};
     std::int32_t fadeType_ = 1;
     bool mixFlag_ = false;
-    bool stopRequested_ = false;
+    // Written on the UI thread under fadeLock_, read by the fade timer's thread in FinishFade.
+    std::atomic<bool> stopRequested_{false};
+    std::array<DeckTrack, 2> deckTracks_{};
+    // Events stamped ahead of the sample clock wait here, so that the observer hears every event
+    // in the order of the output.
+    std::vector<PlayoutEvent> heldEvents_;
 
     // The fade ramp, shared with the fade timer's thread.
     std::recursive_mutex fadeLock_;

@@ -1,4 +1,5 @@
 // Transitions: the category of the entry on air, its mix and auto-fade points, and the fade ramp.
+#include <algorithm>
 #include <cmath>
 
 #include "automation/playout.hpp"
@@ -11,6 +12,18 @@ namespace {
 
 constexpr double kNoPoint = 100000.0;  // ms: more than any point that can be set
 
+// A point's stored seconds in whole milliseconds. The tenths the operator sets are not exact in
+// a float (4.7 is stored as 4.6999998): rounded, not truncated, so the point lands on the
+// millisecond that was set. 0 (no point) for a value that is not a positive number of seconds
+// below the 100 s that stand for "no point", so no conversion can overflow.
+int PointMs(float seconds) {
+    const double ms = static_cast<double>(seconds) * 1000.0;
+    if (!(ms > 0.0 && ms < kNoPoint)) {
+        return 0;
+    }
+    return static_cast<int>(std::lround(ms));
+}
+
 }  // namespace
 
 void Playout::DetectFadeType() {
@@ -21,7 +34,10 @@ void Playout::DetectFadeType() {
     if (index == -1) {
         return;
     }
-    const std::string name = Master().fields(index).FileName;
+    fadeType_ = CategoryOf(Master().fields(index).FileName);
+}
+
+std::int32_t Playout::CategoryOf(const std::string& name) const {
     media::TagRecord tag;
     std::string description;
     media::ReadFileInfo(name, tag, description);
@@ -30,23 +46,24 @@ void Playout::DetectFadeType() {
     const std::string jingle = base::foldCase(ID_J);
     const std::string lower = base::asciiLower(name);
     if (!advert.empty() && comment.find(advert) != std::string::npos) {
-        fadeType_ = 2;
-    } else if (!jingle.empty() && comment.find(jingle) != std::string::npos) {
-        fadeType_ = 3;
-    } else if (base::extensionOf(lower) == ".cda" || base::filePart(lower) == "line.in") {
-        fadeType_ = 0;
-    } else {
-        fadeType_ = 1;
+        return 2;
     }
+    if (!jingle.empty() && comment.find(jingle) != std::string::npos) {
+        return 3;
+    }
+    if (base::extensionOf(lower) == ".cda" || base::filePart(lower) == "line.in") {
+        return 0;
+    }
+    return 1;
 }
 
 void Playout::EvaluateMixPoints() {
     const config::MixTableEntry& e =
         mixTable_.entries[static_cast<std::size_t>(std::clamp(fadeType_, 0, 3))];
-    const bool mixOn = e.MixOn != 0 && e.Mix > 0;
-    const bool fadeOn = e.FadeOn != 0 && e.Fade > 0;
-    const double mixMs = mixOn ? e.Mix * 1000.0 : kNoPoint;
-    const double fadeMs = fadeOn ? e.Fade * 1000.0 : kNoPoint;
+    const bool mixOn = e.MixOn != 0 && PointMs(e.Mix) > 0;
+    const bool fadeOn = e.FadeOn != 0 && PointMs(e.Fade) > 0;
+    const double mixMs = mixOn ? PointMs(e.Mix) : kNoPoint;
+    const double fadeMs = fadeOn ? PointMs(e.Fade) : kNoPoint;
     engine::TAudioEngine* d = currentDeck_;
     const int idx = Master().highlighted();
     const int n = Master().size();
@@ -58,6 +75,10 @@ void Playout::EvaluateMixPoints() {
     const bool endKnown = d->LengthKnown();
 
     // Block A: the auto-fade point.
+    if (d->GetState() == engine::kStatePlay && !stopRequested_ && isFading_ && !repeat_ &&
+        !break_ && fadeOn && d->GetLength() - d->GetPosition() - lookahead <= fadeMs) {
+        ReleaseHeldRamp();
+    }
     if (d->GetState() == engine::kStatePlay && !stopRequested_ && !isFading_ && !repeat_ &&
         !break_ && fadeOn && endKnown) {
         const double remaining = d->GetLength() - d->GetPosition();
@@ -125,7 +146,7 @@ void Playout::StartFadeOut() {
     fadeAbort_ = false;
     const config::MixTableEntry& e =
         mixTable_.entries[static_cast<std::size_t>(std::clamp(fadeType_, 0, 3))];
-    const int ms = e.FadeOn != 0 && e.Fade > 0 ? static_cast<int>(std::trunc(e.Fade * 1000.0f)) : 0;
+    const int ms = e.FadeOn != 0 ? PointMs(e.Fade) : 0;
     if (ms == 0) {
         FinishFade();
         return;
@@ -137,12 +158,17 @@ void Playout::StartFadeOut() {
     const auto interval = static_cast<std::uint64_t>(FramesOf(fadeInterval_));
     fadeEndFrame_ = start + 100 * interval;
     // The whole ramp is placed on the deck at once, in its own playback time: each of the 100
-    // steps glides over its interval (no zipper noise), and a pause holds the ramp.
-    if (fadeObj_->GetState() == engine::kStatePlay) {
+    // steps glides over its interval (no zipper noise), and a pause holds the ramp. A deck
+    // handed over while paused gets its ramp too: it stays silent while paused and fades from
+    // where it stands when it is resumed, instead of coming back at full level.
+    const std::int32_t state = fadeObj_->GetState();
+    if (state == engine::kStatePlay || state == engine::kStatePause) {
         for (int k = 1; k <= 100; ++k) {
             fadeObj_->RampVolume(100 - k, start + static_cast<std::uint64_t>(k - 1) * interval,
                                  fadeInterval_);
         }
+    }
+    if (state == engine::kStatePlay) {
         Emit(PlayoutEvent::Kind::Fade, start, fadeObj_, fadeFile_);
     }
     const int delayMs = static_cast<int>(
@@ -202,6 +228,20 @@ void Playout::FinishFadeAhead() {
     fadeTimer_.Kill(timerId_.exchange(0));
     fadeStepsLeft_ = 0;
     fadeObj_->EndAt(fadeEndFrame_);
+    isFading_ = false;
+    repaintPending_ = true;
+}
+
+void Playout::ReleaseHeldRamp() {
+    std::lock_guard lock(fadeLock_);
+    if (!isFading_ || fadeObj_ == nullptr || fadeObj_ == currentDeck_ ||
+        fadeObj_->GetState() != engine::kStatePause) {
+        return;
+    }
+    // Its deck is paused and off the air: stopped now it makes no sound, and the ramp is free
+    // for the track on air.
+    fadeTimer_.Kill(timerId_.exchange(0));
+    fadeObj_->Stop();
     isFading_ = false;
     repaintPending_ = true;
 }

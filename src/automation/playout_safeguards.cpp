@@ -93,6 +93,9 @@ void Playout::RemovePlayedScheduledEntries() {
         scheduledBlockDone_ = true;
         return;
     }
+    // The block leaves Master when the entry after it starts. That entry keeps the highlight
+    // wherever it stands: usually right where the block was, but after a block that ended Master
+    // with the repeat list on, it is the first entry, in front of the block.
     int lastDeleted = -1;
     for (int i = 0; i < master.size();) {
         if (master.fields(i).Icon == 25) {
@@ -103,7 +106,9 @@ void Playout::RemovePlayedScheduledEntries() {
         }
     }
     if (lastDeleted != -1) {
-        master.setHighlighted(master.validIndex(lastDeleted) ? lastDeleted : -1);
+        if (h == -1) {
+            master.setHighlighted(master.validIndex(lastDeleted) ? lastDeleted : -1);
+        }
         lastPlayedIndex_ = master.highlighted();
     }
     scheduledBlockDone_ = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <unordered_set>
 
 #include "automation/air_report.hpp"
 #include "automation/playout.hpp"
@@ -58,27 +60,50 @@ std::string Playout::NotesFileFor(const std::string& path) const {
 }
 
 void Playout::PlayTrack(int step) {
-    // An entry that cannot be opened is skipped for the next one. Once every entry has failed in
-    // a row (all missing, with the repeat list or shuffle on) nothing here can play: the air
-    // stops instead of trying for ever.
-    const int limit = std::max(1, Master().size());
-    for (int attempt = 1; PlayTrackOnce(step); ++attempt) {
-        if (Master().highlighted() == -1) {
+    // An entry that cannot be opened is skipped for the next one. Once every entry of Master has
+    // failed (all missing, with the repeat list or shuffle on) nothing here can play: the air
+    // stops instead of trying for ever. Rows are told apart by identity, not counted: shuffle
+    // may draw a row twice, and an expanded playlist adds rows.
+    std::unordered_set<std::uint64_t> tried;
+    std::optional<int> pick;
+    while (PlayTrackOnce(step, pick)) {
+        const playlists::Playlist& master = Master();
+        const int failed = master.highlighted();
+        if (failed == -1) {
             return;
         }
-        if (attempt >= limit) {
+        tried.insert(master.rowId(failed));
+        std::vector<int> untried;
+        for (int i = 0; i < master.size(); ++i) {
+            if (!tried.contains(master.rowId(i))) {
+                untried.push_back(i);
+            }
+        }
+        if (untried.empty()) {
             aStop();
             return;
         }
         step = +1;
+        if (shuffle_) {
+            // Another draw among the entries not tried yet; the entry to go back to with
+            // Previous stays the one that was on air before the first draw.
+            std::uniform_int_distribution<std::size_t> draw(0, untried.size() - 1);
+            pick = untried[draw(random_)];
+        } else {
+            pick = NextIndex(step);
+            if (master.validIndex(*pick) && tried.contains(master.rowId(*pick))) {
+                aStop();
+                return;
+            }
+        }
     }
 }
 
-bool Playout::PlayTrackOnce(int step) {
+bool Playout::PlayTrackOnce(int step, std::optional<int> pick) {
     playlists::Playlist& master = Master();
     const std::uint64_t startFrame = pendingStart_;
     pendingStart_ = 0;
-    const int idx = NextIndex(step);
+    const int idx = pick ? *pick : NextIndex(step);
     master.setHighlighted(idx);
     if (AutoupdateTag && idx >= 0) {
         master.selectOnly(idx);
@@ -139,9 +164,11 @@ bool Playout::PlayTrackOnce(int step) {
             messages_.showMessage(failure, "Player: Error", base::MessageIcon::Error);
         }
     }
+    const std::int32_t category = CategoryOf(file);
     if (!mixFlag_) {
-        DetectFadeType();
+        fadeType_ = category;
     }
+    TrackOn(currentDeck_) = DeckTrack{file, master.rowId(h), category};
     currentDeck_->PlayFileAt(file, startFrame);
     observer_.notesFileChanged(NotesFileFor(file));
     ApplyAdditionalEffects();
@@ -231,8 +258,18 @@ void Playout::aPause() {
 
 void Playout::aStop() {
     currentDeck_->Resume();
-    otherDeck_->Resume();
-    stopRequested_ = true;
+    // The other deck is stopped below in any case. A paused one (a track handed over while
+    // paused, holding its fade) is stopped now, silent as it is: resumed, it would sound at the
+    // level it was paused at until the cut.
+    if (otherDeck_->GetState() == engine::kStatePause) {
+        otherDeck_->Stop();
+    } else {
+        otherDeck_->Resume();
+    }
+    {
+        std::lock_guard lock(fadeLock_);
+        stopRequested_ = true;
+    }
     Emit(PlayoutEvent::Kind::Stop, std::max(Now(), pendingStop_), currentDeck_,
          currentDeck_->GetFileName());
     pendingStop_ = 0;

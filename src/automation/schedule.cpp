@@ -103,7 +103,13 @@ bool Schedule::due(std::size_t row, double now, double timeOfDay) const {
     const double when = UseDate ? *dueTime : *dueTime - std::floor(*dueTime);
     const double reference = UseDate ? now : timeOfDay;
     const double late = reference - when;
-    return std::fabs(late) < kFireWindow || (late > 0 && late <= kPurgeAge);
+    if (std::fabs(late) < kFireWindow) {
+        return true;
+    }
+    // A row missed by a busy tick still fires late, but only a row that is due now: with the
+    // date off a row dated on a past day has its time of day come round again, and it is
+    // purged, not fired.
+    return late > 0 && late <= kPurgeAge && now - *dueTime <= kPurgeAge;
 }
 
 void Schedule::removeRow(std::size_t row) {

@@ -38,6 +38,11 @@ int runRender(const CommandArgs& args) {
             stderr,
             "noctiva-cli render: with shuffle, repeat list or the silence detector restarting the "
             "list the air may never stop; --max-seconds limits the render\n");
+    } else if (!options.maxSeconds && session.playout().HasEndlessEntry()) {
+        // The line input has no end of its own: the render would run until it is interrupted.
+        std::fprintf(stderr,
+                     "noctiva-cli render: the list holds the line input (line.in), which plays "
+                     "until stopped, so the air may never stop; --max-seconds limits the render\n");
     }
 
     FloatWavWriter wav;

@@ -38,6 +38,15 @@ std::vector<PlaylistEntry> Playlist::entries() const {
     return out;
 }
 
+int Playlist::indexOfRow(std::uint64_t id) const {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (slots_[i].row->id == id) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 std::vector<RowRef> Playlist::rowRefs() const {
     std::vector<RowRef> refs;
     refs.reserve(slots_.size());

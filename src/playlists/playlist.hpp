@@ -49,6 +49,10 @@ class Playlist {
     // The row's stored fields; its Number is the one it was inserted with, see number().
     const PlaylistEntry& fields(int index) const { return slot(index).row->entry; }
     std::vector<PlaylistEntry> entries() const;
+    // The identity of the row at `index`: it stays with the row while it moves or is refreshed.
+    std::uint64_t rowId(int index) const { return slot(index).row->id; }
+    // Where the row with that identity stands now; -1 when it is no longer in the list.
+    int indexOfRow(std::uint64_t id) const;
 
     // Appends a row; returns its index.
     int appendRow(PlaylistEntry entry);

@@ -55,8 +55,12 @@ void PlaylistSet::editDeleteAll() {
 }
 
 void PlaylistSet::editUndo() {
+    // A snapshot taken before the on-air row was added does not hold it: undoing then takes the
+    // entry on air out of Master, and the air must stop as for any other edit that does so.
+    const int onAir = master_.highlighted();
     currentList().undo();
     RenumberList();
+    afterRemoval(onAir);
 }
 
 void PlaylistSet::editSelectAll() {

@@ -21,6 +21,14 @@ bool isPlaylistPath(const std::string& path) {
     return base::asciiLower(base::extensionOf(path)) == ".m3u";
 }
 
+// One name for one playlist file however it is reached: through "..", a link or another
+// spelling of the same folder.
+std::string playlistIdentity(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
+}
+
 bool fileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
@@ -129,14 +137,25 @@ PlaylistEntry PlaylistSet::playlistEntryFor(const std::string& path) {
 }
 
 int PlaylistSet::ExpandPlaylistEntry() {
+    // The playlists expanded by this call. An entry naming one of them (the playlist itself, or
+    // one that holds the playlist being read) would start the same expansion over again, so it
+    // is left out: each playlist is expanded once.
+    std::vector<std::string> expanding;
     bool changed = false;
-    for (int depth = 0; depth < kMaxNestedExpansions; ++depth) {
+    for (;;) {
         const int h = master_.highlighted();
         if (!master_.validIndex(h) || !isPlaylistPath(master_.fields(h).FileName)) {
             break;
         }
+        const std::string path = master_.fields(h).FileName;
+        expanding.push_back(playlistIdentity(path));
         std::vector<PlaylistEntry> entries;
-        readPlaylistEntries(master_.fields(h).FileName, entries);
+        readPlaylistEntries(path, entries);
+        std::erase_if(entries, [&](const PlaylistEntry& entry) {
+            return isPlaylistPath(entry.FileName) &&
+                   std::find(expanding.begin(), expanding.end(),
+                             playlistIdentity(entry.FileName)) != expanding.end();
+        });
         {
             Playlist::UpdateBatch batch(master_);
             master_.insertRows(h + 1, std::move(entries));

@@ -47,9 +47,6 @@ struct OnAirText {
 // on worker threads of its own but changes the lists on the calling thread.
 class PlaylistSet {
   public:
-    // Nested playlists are expanded this deep at most, so a playlist holding itself ends.
-    static constexpr int kMaxNestedExpansions = 8;
-
     PlaylistSet(RowClipboard& clipboard, TrackInfoSource& info, base::UserMessages& messages);
     PlaylistSet(const PlaylistSet&) = delete;
     PlaylistSet& operator=(const PlaylistSet&) = delete;
@@ -119,8 +116,10 @@ class PlaylistSet {
     // Play time.
     // When Master's highlighted entry is a playlist (".m3u"), replaces it by the playlist's
     // entries and highlights the first of them. A playlist that is missing or yields no entries
-    // is removed and the entry after it is taken (again expanded when it is a playlist). Returns
-    // the highlighted index afterwards: -1 when the list ran out.
+    // is removed and the entry after it is taken (again expanded when it is a playlist). A
+    // playlist is expanded once: entries naming a playlist this call is already expanding (the
+    // playlist itself, or one that holds it) are left out. Returns the highlighted index
+    // afterwards: -1 when the list ran out.
     int ExpandPlaylistEntry();
     // Refreshes Master's entry at `index` for the file that starts: marker cleared, display name
     // from the tag, the duration probed again for a CD track or an unknown duration.

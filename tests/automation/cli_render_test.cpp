@@ -1,6 +1,7 @@
 // noctiva-cli render run as a program: the events it prints, the WAV it writes, its limits and
 // its refusals.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -170,6 +171,10 @@ TEST_F(CliRender, AMixPointStartsEachTrackOnTimeAndTheWavHoldsTheAir) {
         const auto ends = only(events, "end");
         ASSERT_EQ(ends.size(), 1u) << out;
         EXPECT_NEAR(ends[0].tMs, 4950.0, 1.0);  // the last one cut 50 ms before its end
+        // The lines follow the output: each one's time is at or after the one before.
+        for (std::size_t i = 1; i < events.size(); ++i) {
+            EXPECT_LE(events[i - 1].tMs, events[i].tMs) << out;
+        }
 
         noctiva::test::WavData wav;
         ASSERT_TRUE(noctiva::test::readWav(dir_.file("out.wav"), wav));
@@ -358,6 +363,55 @@ TEST_F(CliRender, AFailedWriteExitsWith1AndLeavesNoFile) {
     if (std::filesystem::exists("/dev/full")) {
         EXPECT_EQ(Render({"-o", "/dev/full", ThreeTracks()}), 1);
     }
+}
+
+// The line input has no end: a render of a list holding it, without a limit, says so at once.
+// (Interrupted here, as the user would have to.)
+TEST_F(CliRender, ALineInputEntryWithoutALimitIsWarnedAbout) {
+    const std::string list = Playlist("live.m3u", {Track("one.wav", 0.1f, 0.5), "line.in"});
+    const std::vector<std::string> argv = {
+        cliPath(), "render", "--home", home_, "-o", dir_.file("out.wav"), list};
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipefd[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipefd[0]);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipefd[1]);
+    // The warning comes before any audio is rendered: the first line of standard error, long
+    // before this wait ends.
+    std::string err;
+    char buf[4096];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (err.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{pipefd[0], POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) {
+            continue;
+        }
+        const ssize_t n = ::read(pipefd[0], buf, sizeof buf);
+        if (n <= 0) {
+            break;
+        }
+        err.append(buf, static_cast<std::size_t>(n));
+    }
+    ::kill(pid, SIGINT);
+    for (ssize_t n = 0; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) {
+        err.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(pipefd[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_NE(err.find("line.in"), std::string::npos) << err;
+    EXPECT_NE(err.find("--max-seconds"), std::string::npos) << err;
 }
 
 // On a real device (the test script's sound server with a null sink): SIGINT runs Stop with its

@@ -145,6 +145,17 @@ TEST(ScheduleTimer, ARowMissedWhileBusyFiresLateButAStaleOneIsPurged) {
     ASSERT_TRUE(fired);
     EXPECT_EQ(fired->PlaylistPath, "/late.m3u");
     EXPECT_TRUE(s.Rows.empty());  // the 13 s overdue row was purged unfired
+
+    // With the date off, the time of day of a row dated on a past day comes round again: it
+    // is purged, not fired late. Today's row, missed the same way, fires.
+    Schedule off;
+    off.Rows = {{"11.12.2026", "14:59:58", "/yesterday.m3u"},
+                {"12.12.2026", "14:59:59", "/today.m3u"}};
+    off.RebuildDueTimes();
+    const auto late = off.Tick(base::LocalTime{2026, 12, 12, 15, 0, 1, 0, 0});
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->PlaylistPath, "/today.m3u");
+    EXPECT_TRUE(off.Rows.empty());
 }
 
 TEST(ScheduleTimer, UnreadableRowsAreNamedAndNeverFire) {
@@ -191,6 +202,38 @@ TEST_F(Safeguards, AScheduledBlockIsInsertedAfterTheTrackOnAirAndRemovedOncePlay
     for (int i = 0; i < lists_.master().size(); ++i) {
         EXPECT_EQ(lists_.master().fields(i).Icon, 0);
     }
+}
+
+TEST_F(Safeguards, ABlockThatEndsMasterWithRepeatListLeavesTheWrappedEntryOnAir) {
+    const std::string s1 = Track("s1.wav", 0.3f, 0.5);
+    const std::string s2 = Track("s2.wav", 0.3f, 0.5);
+    noctiva::test::writeFile(dir_.file("block.m3u"), "#EXTM3U\r\n#EXTINF:1,S1\r\n" + s1 +
+                                                         "\r\n#EXTINF:1,S2\r\n" + s2 + "\r\n");
+    playout_->TimeTable.ScheduleOn = true;
+    playout_->TimeTable.UseDate = true;
+    playout_->TimeTable.Rows = {{"12.12.2026", "10:00:01", dir_.file("block.m3u")}};
+    playout_->TimeTable.RebuildDueTimes();
+    playout_->SetRepeatList(true);
+    lists_.master().clear();
+    const std::string only = Track("only.wav", 0.1f, 1.5);
+    Add(only);
+    lists_.master().setHighlighted(0);
+    playout_->aPlay();
+    // The block goes in after the only entry and ends Master; the list wraps to its top, and
+    // the block leaves Master while the first entry plays again.
+    Run(3000);
+    ASSERT_EQ(lists_.master().size(), 1);
+    EXPECT_EQ(lists_.master().highlighted(), 0);
+    EXPECT_EQ(playout_->CurrentDeck().GetFileName(), only);
+    EXPECT_EQ(playout_->CurrentDeck().GetState(), engine::kStatePlay);
+    // And the air goes on after it.
+    Run(1500);
+    std::vector<std::string> played;
+    for (const auto& e : recorder_.Of(PlayoutEvent::Kind::Start)) {
+        played.push_back(std::filesystem::path(e.file).filename().string());
+    }
+    EXPECT_EQ(played,
+              (std::vector<std::string>{"only.wav", "s1.wav", "s2.wav", "only.wav", "only.wav"}));
 }
 
 TEST_F(Safeguards, JinglesPlayOverTheAirAndCloseThemselves) {

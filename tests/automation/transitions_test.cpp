@@ -166,6 +166,99 @@ TEST_F(Transitions, PauseHoldsARamp) {
     EXPECT_NEAR(At(t0 + 1002), held - 0.1f / 8, 0.003f);
 }
 
+TEST_F(Transitions, ATrackHandedOverWhilePausedFadesWhenResumedInsteadOfComingBackInFull) {
+    lists_.master().clear();
+    Add(Track("one.wav", 0.1f, 1.0));
+    Add(Track("long.wav", 0.2f, 3.0));
+    lists_.master().setHighlighted(0);
+    playout_->SetCrossfade(Points(0.0f, 0.4f));
+    const double t0 = StartPlay();
+    Run(300);
+    playout_->aPause();
+    Run(100);
+    playout_->aNextTrack();  // long starts; one, paused, is handed over to its fade
+    Run(200);
+    EXPECT_NEAR(At(t0 + 550), 0.2f, 0.002f);  // one stays silent while paused
+    playout_->aPause();
+    Run(50);
+    playout_->aPause();  // both resume: one fades out over its 400 ms from where it stood
+    Run(500);
+    EXPECT_NEAR(At(t0 + 850), 0.2f + 0.05f, 0.004f);
+    EXPECT_NEAR(At(t0 + 1100), 0.2f, 0.002f);
+    // It glides down and is never cut while it can still be heard.
+    float biggest = 0;
+    for (double ms = t0 + 660; ms < t0 + 1140; ms += 1000.0 / kRate) {
+        biggest = std::max(biggest, std::fabs(At(ms) - At(ms + 1000.0 / kRate)));
+    }
+    EXPECT_LT(biggest, 0.002f);
+}
+
+TEST_F(Transitions, ATrackHandedOverWhilePausedAndNeverResumedDoesNotHoldUpTheNextFade) {
+    playout_->SetCrossfade(Points(0.0f, 0.4f));
+    StartPlay();
+    Run(300);
+    playout_->aPause();
+    Run(100);
+    playout_->aNextTrack();  // two starts; one stays paused, holding its ramp
+    const double two = StartOf(1);
+    Run(850);  // before two ends and three starts on the deck one was on
+    // Two fades at its own point (600 ms in), over one that never sounds again.
+    const auto fades = recorder_.Of(PlayoutEvent::Kind::Fade);
+    ASSERT_EQ(fades.size(), 1u);
+    EXPECT_EQ(fades[0].file, lists_.master().fields(1).FileName);
+    EXPECT_NEAR(Ms(fades[0].frame) - two, 600.0, 1.0);
+    EXPECT_NEAR(At(two + 800), 0.1f, 0.003f);
+    EXPECT_EQ(playout_->OtherDeck().GetState(), engine::kStateStop);
+}
+
+TEST_F(Transitions, PointsLandOnTheMillisecondSetNotTruncatedFromTheStoredFloat) {
+    // 0.7 and 0.9 are stored as 0.69999999 and 0.89999998: truncated they were a millisecond
+    // short, so both points came 1 ms late.
+    playout_->SetCrossfade(Points(0.7f, 0.9f));
+    const double t0 = StartPlay();
+    Run(1200);
+    const auto fades = recorder_.Of(PlayoutEvent::Kind::Fade);
+    ASSERT_FALSE(fades.empty());
+    EXPECT_NEAR(Ms(fades[0].frame) - t0, 100.0, 0.05);
+    EXPECT_NEAR(StartOf(1) - t0, 300.0, 0.05);
+    // 100 steps of 9 ms: half-way down 450 ms after the fade began, over the next track.
+    EXPECT_NEAR(At(t0 + 550), 0.05f + 0.2f, 0.003f);
+}
+
+TEST_F(Transitions, EventsDescribeTheirOwnTrackAndComeInOutputOrder) {
+    lists_.master().clear();
+    Add(Track("one.wav", 0.1f, 1.0));
+    Add(Track("ad.wav", 0.2f, 1.0, "advert"));
+    Add(Track("three.wav", 0.4f, 1.0));
+    lists_.master().setHighlighted(0);
+    playout_->JingleSlots[1] = Track("jingle.wav", 0.05f, 0.1);
+    // The advert starts at the mix point while one plays on; one's fade comes after it.
+    playout_->SetCrossfade(Points(0.5f, 0.3f));
+    const double t0 = StartPlay();
+    // The fade is decided at the tick before its frame; a jingle fired in between lands
+    // earlier on the output and is told first.
+    Run(690);
+    playout_->PlayJingl(1);
+    Run(400);
+    const auto starts = recorder_.Of(PlayoutEvent::Kind::Start);
+    ASSERT_GE(starts.size(), 2u);
+    EXPECT_EQ(starts[1].file, lists_.master().fields(1).FileName);
+    EXPECT_EQ(starts[1].index, 1);
+    EXPECT_EQ(starts[1].category, 2);
+    const auto fades = recorder_.Of(PlayoutEvent::Kind::Fade);
+    ASSERT_EQ(fades.size(), 1u);
+    EXPECT_NEAR(Ms(fades[0].frame) - t0, 700.0, 1.0);
+    EXPECT_EQ(fades[0].file, lists_.master().fields(0).FileName);
+    EXPECT_EQ(fades[0].index, 0);
+    EXPECT_EQ(fades[0].category, 1);
+    ASSERT_EQ(recorder_.Of(PlayoutEvent::Kind::Jingle).size(), 1u);
+    for (std::size_t i = 1; i < recorder_.events.size(); ++i) {
+        EXPECT_LE(recorder_.events[i - 1].frame, recorder_.events[i].frame)
+            << EventName(recorder_.events[i - 1].kind) << " told before "
+            << EventName(recorder_.events[i].kind);
+    }
+}
+
 TEST_F(Transitions, StopDuringTheOverlapStopsTheNewDeckAndFadesTheCurrent) {
     playout_->SetCrossfade(Points(0.5f, 0.3f));
     const double t0 = StartPlay();

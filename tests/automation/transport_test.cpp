@@ -1,3 +1,5 @@
+#include <set>
+
 #include "playout_fixture.hpp"
 
 namespace noctiva::automation {
@@ -139,6 +141,39 @@ TEST_F(Transport, WhenEveryEntryFailsTheAirStopsInsteadOfLoopingForEver) {
     EXPECT_EQ(recorder_.Of(PlayoutEvent::Kind::Stop).size(), 1u);
 }
 
+TEST_F(Transport, ShuffleTriesEveryEntryBeforeItGivesUp) {
+    // One playable entry among nine missing ones: a start from any of them finds it.
+    lists_.master().clear();
+    for (int i = 0; i < 9; ++i) {
+        Add(dir_.file("gone" + std::to_string(i) + ".mp3"));
+    }
+    const std::string good = Track("good.wav", 0.2f, 5.0);
+    Add(good);
+    playout_->SetShuffle(true);
+    for (int start = 0; start < 20; ++start) {
+        playout_->aStop();
+        lists_.master().setHighlighted(start % 9);
+        playout_->aPlay();
+        ASSERT_EQ(playout_->CurrentDeck().GetFileName(), good) << "start " << start;
+        EXPECT_EQ(lists_.master().highlighted(), 9);
+    }
+
+    // With nothing playable each entry is tried exactly once, then the air stops.
+    lists_.master().clear();
+    for (int i = 0; i < 6; ++i) {
+        Add(dir_.file("missing" + std::to_string(i) + ".mp3"));
+    }
+    recorder_.events.clear();
+    lists_.master().setHighlighted(0);
+    playout_->aPlay();
+    std::set<std::string> tried;
+    for (const auto& e : recorder_.Of(PlayoutEvent::Kind::Skip)) {
+        EXPECT_TRUE(tried.insert(e.file).second) << e.file << " tried twice";
+    }
+    EXPECT_EQ(tried.size(), 6u);
+    EXPECT_EQ(lists_.master().highlighted(), -1);
+}
+
 TEST_F(Transport, ATrackRunningOutDuringStopsFadeDoesNotStartTheListAgain) {
     playout_->SetCrossfade(test::Points(0.0f, 1.0f));
     lists_.master().setHighlighted(1);
@@ -243,6 +278,10 @@ TEST_F(Transport, StatusValuesForTheWindow) {
     const DebugValues d = playout_->Debug();
     EXPECT_EQ(d.Now, "1  [1]  (1)");
     EXPECT_EQ(d.AFileName, "A.FileName= " + lists_.master().fields(0).FileName);
+    // Nothing on air and nothing selected: the current index is -1, shown one-based.
+    playout_->aStop();
+    lists_.master().clearSelection();
+    EXPECT_EQ(playout_->Debug().Now, "0  [0]  (1)");
 }
 
 }  // namespace

@@ -53,6 +53,28 @@ TEST(PlaylistEditing, DeletingTheOnAirEntryOfMasterAsksForStop) {
     }
 }
 
+TEST(PlaylistEditing, UndoThatTakesTheOnAirEntryAwayAsksForStop) {
+    SetFixture f;
+    fill(f.set.master(), {"m0", "m1"});
+    // A row pasted after the snapshot and put on air: the snapshot does not hold it.
+    select(f.set.master(), {1});
+    f.set.editCopy();
+    f.set.editPaste();
+    f.set.master().setHighlighted(2);
+    f.set.editUndo();
+    EXPECT_EQ(names(f.set.master()), (Names{"m0", "m1"}));
+    EXPECT_EQ(f.set.master().highlighted(), -1);
+    EXPECT_EQ(f.observer.stops, 1);
+
+    // An undo that brings the on-air row back with the others does not stop.
+    f.set.master().setHighlighted(1);
+    select(f.set.master(), {0});
+    f.set.editDelete();
+    f.set.editUndo();
+    EXPECT_EQ(f.set.master().highlighted(), 1);
+    EXPECT_EQ(f.observer.stops, 1);
+}
+
 TEST(PlaylistEditing, EditingMasterWithNothingOnAirDoesNotStop) {
     SetFixture f;
     fill(f.set.master(), {"a", "b"});

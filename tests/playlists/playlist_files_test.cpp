@@ -226,15 +226,32 @@ TEST(PlaylistFiles, ExpandingAPlaylistEntry) {
     }
 }
 
-TEST(PlaylistFiles, APlaylistHoldingItselfExpandsABoundedNumberOfTimes) {
-    SetFixture f;
+TEST(PlaylistFiles, APlaylistAlreadyBeingExpandedIsNotExpandedAgain) {
     test::TempDir dir;
     const std::string self = dir.file("self.m3u");
-    test::writeFile(self, "#EXTM3U\r\n#EXTINF:1,self\r\n" + self + "\r\n#EXTINF:1,z\r\n/z.mp3\r\n");
-    f.set.master().appendRow(makeEntry("self", "00:01", self));
-    f.set.master().setHighlighted(0);
-    EXPECT_EQ(f.set.ExpandPlaylistEntry(), 0);
-    EXPECT_EQ(f.set.master().size(), 1 + PlaylistSet::kMaxNestedExpansions);
+    const std::string a = dir.file("a.m3u");
+    const std::string b = dir.file("b.m3u");
+    auto entry = [](const std::string& title, const std::string& path) {
+        return "#EXTINF:1," + title + "\r\n" + path + "\r\n";
+    };
+    // It names itself twice, the second time through another spelling of its folder.
+    test::writeFile(self, "#EXTM3U\r\n" + entry("self", self) + entry("z", "/z.mp3") +
+                              entry("again", dir.path() + "/./self.m3u"));
+    // Two playlists that hold each other.
+    test::writeFile(a, "#EXTM3U\r\n" + entry("b", b) + entry("a1", "/a1.mp3"));
+    test::writeFile(b, "#EXTM3U\r\n" + entry("a", a) + entry("b1", "/b1.mp3"));
+    const struct {
+        std::string playlist;
+        Names rows;
+    } cases[] = {{self, {"z", "after"}}, {a, {"b1", "a1", "after"}}};
+    for (const auto& c : cases) {
+        SetFixture f;
+        f.set.master().appendRow(makeEntry("list", "00:01", c.playlist));
+        f.set.master().appendRow(makeEntry("after"));
+        f.set.master().setHighlighted(0);
+        EXPECT_EQ(f.set.ExpandPlaylistEntry(), 0) << c.playlist;
+        EXPECT_EQ(names(f.set.master()), c.rows) << c.playlist;
+    }
 }
 
 TEST(PlaylistFiles, AnAudioEntryIsNotExpanded) {
