@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "audio/channel_remix.hpp"
 #include "audio/mp3_gapless.hpp"
 #include "base/text_paths.hpp"
 
@@ -173,35 +174,59 @@ bool FfmpegSource::receiveFrame() {
 
 bool FfmpegSource::convertFrame() {
     AVFrame* f = frame_.get();
-    const AVSampleFormat outFormat = ff::toAvFormat(format_.format);
-    if (!convert_) {
-        SwrContext* swr = nullptr;
-        AVChannelLayout outLayout;
-        av_channel_layout_default(&outLayout, format_.channels);
-        if (f->ch_layout.nb_channels != format_.channels ||
-            swr_alloc_set_opts2(&swr, &outLayout, outFormat, format_.sampleRate, &f->ch_layout,
-                                static_cast<AVSampleFormat>(f->format), f->sample_rate, 0,
-                                nullptr) < 0) {
-            return false;
-        }
-        convert_.reset(swr);
-        if (swr_init(swr) < 0) {
-            return false;
-        }
-    }
+    const AVChannelLayout inLayout = effectiveLayout(f->ch_layout);
+    const auto inFormat = static_cast<AVSampleFormat>(f->format);
     const int bytesPerFrame = format_.bytesPerFrame();
+    std::size_t flushed = 0;
+    // Joined files and chained streams change layout or rate part-way through: the converter
+    // follows each change, so every part keeps its sides and its speed.
+    if (!convert_ || av_channel_layout_compare(&inLayout, &convertLayout_) != 0 ||
+        inFormat != convertFormat_ || f->sample_rate != convertRate_) {
+        if (f->sample_rate <= 0 || inLayout.nb_channels <= 0) {
+            return false;
+        }
+        if (convert_) {
+            // What the old converter still holds (its resampler's tail) comes first.
+            flushed = drainConverter(0);
+        }
+        AVChannelLayout outLayout{};
+        av_channel_layout_default(&outLayout, format_.channels);
+        convert_ = makeConverter(inLayout, inFormat, f->sample_rate, outLayout,
+                                 ff::toAvFormat(format_.format), format_.sampleRate);
+        if (!convert_) {
+            return false;
+        }
+        convertLayout_ = inLayout;
+        convertFormat_ = inFormat;
+        convertRate_ = f->sample_rate;
+    }
     const int capacity = swr_get_out_samples(convert_.get(), f->nb_samples);
-    pending_.resize(static_cast<std::size_t>(std::max(capacity, 0)) *
-                    static_cast<std::size_t>(bytesPerFrame));
-    auto* out = reinterpret_cast<std::uint8_t*>(pending_.data());
+    pending_.resize(flushed + static_cast<std::size_t>(std::max(capacity, 0)) *
+                                  static_cast<std::size_t>(bytesPerFrame));
+    auto* out = reinterpret_cast<std::uint8_t*>(pending_.data() + flushed);
     const int got = swr_convert(convert_.get(), &out, capacity,
                                 const_cast<const std::uint8_t**>(f->extended_data), f->nb_samples);
     if (got < 0) {
         return false;
     }
-    pending_.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(bytesPerFrame));
+    pending_.resize(flushed +
+                    static_cast<std::size_t>(got) * static_cast<std::size_t>(bytesPerFrame));
     pendingPos_ = 0;
     return true;
+}
+
+std::size_t FfmpegSource::drainConverter(std::size_t at) {
+    const auto bpf = static_cast<std::size_t>(format_.bytesPerFrame());
+    const int capacity = swr_get_out_samples(convert_.get(), 0);
+    if (capacity <= 0) {
+        return at;
+    }
+    pending_.resize(at + static_cast<std::size_t>(capacity) * bpf);
+    auto* out = reinterpret_cast<std::uint8_t*>(pending_.data() + at);
+    const int got = swr_convert(convert_.get(), &out, capacity, nullptr, 0);
+    const std::size_t end = at + static_cast<std::size_t>(std::max(got, 0)) * bpf;
+    pending_.resize(end);
+    return end;
 }
 
 std::int64_t FfmpegSource::frameStartSample() const {
@@ -224,6 +249,13 @@ bool FfmpegSource::decodeNext() {
             return false;
         }
         return true;
+    }
+    // A part resampled here leaves its last samples in the resampler: they end the stream.
+    if (convert_ && convertRate_ != format_.sampleRate) {
+        pendingPos_ = 0;
+        const std::size_t end = drainConverter(0);
+        convert_.reset();
+        return end > 0;
     }
     return false;
 }
@@ -262,6 +294,7 @@ bool FfmpegSource::seekFromStart(std::int64_t frame) {
         return false;
     }
     avcodec_flush_buffers(codec_.get());
+    convert_.reset();  // no resampler history from before the seek
     demuxDone_ = false;
     finished_ = false;
     pending_.clear();
@@ -296,6 +329,7 @@ bool FfmpegSource::seek(std::int64_t frame) {
         return seekFromStart(frame);
     }
     avcodec_flush_buffers(codec_.get());
+    convert_.reset();  // no resampler history from before the seek
     demuxDone_ = false;
     finished_ = false;
     pending_.clear();

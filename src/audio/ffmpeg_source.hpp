@@ -30,6 +30,8 @@ class FfmpegSource final : public Source {
     bool decodeNext();
     bool receiveFrame();
     bool convertFrame();
+    // Flushes what the converter holds into pending_ from byte `at` on; returns the new end.
+    std::size_t drainConverter(std::size_t at);
     std::int64_t frameStartSample() const;
     bool seekFromStart(std::int64_t frame);
 
@@ -38,6 +40,10 @@ class FfmpegSource final : public Source {
     ff::PacketPtr packet_;
     ff::FramePtr frame_;
     ff::SwrPtr convert_;
+    // What convert_ was made for; a frame that differs gets a new converter.
+    AVChannelLayout convertLayout_{};
+    AVSampleFormat convertFormat_ = AV_SAMPLE_FMT_NONE;
+    int convertRate_ = 0;
     int streamIndex_ = -1;
     AVRational timeBase_{1, 1};
     std::int64_t firstPts_ = AV_NOPTS_VALUE;
@@ -48,8 +54,8 @@ class FfmpegSource final : public Source {
     bool exact_ = false;
 
     std::vector<std::byte> pending_;
-    std::size_t pendingPos_ = 0;     // bytes of pending_ already delivered
-    std::int64_t position_ = 0;      // next sample index to deliver
+    std::size_t pendingPos_ = 0;  // bytes of pending_ already delivered
+    std::int64_t position_ = 0;   // next sample index to deliver
     bool demuxDone_ = false;
     bool finished_ = false;
 };
