@@ -15,6 +15,9 @@ constexpr int kMinBufferMs = 150;
 constexpr int kMaxBufferMs = 5000;
 // Volume and pan changes glide over this long, so they never click.
 constexpr int kDeclickMs = 5;
+constexpr int kMaxDeviceRate = 192000;
+static_assert(Channel::kHistoryFrames / 2 >= kMaxDeviceRate / 50,
+              "the level window is 20 ms at every device rate");
 }  // namespace
 
 AudioSystem::AudioSystem() : engine_(std::make_unique<Engine>()) {}
@@ -62,7 +65,7 @@ bool AudioSystem::init(const DeviceSettings& settings) {
     if (engine_->initialised) {
         return fail(ErrorCode::AlreadyInitialised);
     }
-    if (settings.sampleRate < 8000 || settings.sampleRate > 192000) {
+    if (settings.sampleRate < 8000 || settings.sampleRate > kMaxDeviceRate) {
         return fail(ErrorCode::DeviceFormat);
     }
     engine_->settings = settings;
@@ -481,7 +484,8 @@ std::int32_t AudioSystem::level(ChannelId id) {
     if (entry->channel->state() != ChannelState::Playing) {
         return 0;
     }
-    std::array<StereoFrame, 1024> frames{};
+    // 20 ms at the highest device rate; the channel's history holds twice that.
+    std::array<StereoFrame, Channel::kHistoryFrames / 2> frames{};
     const std::size_t window = std::min<std::size_t>(
         frames.size(), static_cast<std::size_t>(engine_->settings.sampleRate / 50));
     std::span<StereoFrame> last(frames.data(), window);

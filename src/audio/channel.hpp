@@ -86,7 +86,9 @@ class Channel {
     // using scratch (at least `frames` stereo frames).
     void mix(float* out, std::size_t frames, std::uint64_t clock, StereoFrame* scratch) noexcept;
 
-    static constexpr std::size_t kHistoryFrames = 2048;
+    // Twice the longest window read from it (20 ms of levels at 192 kHz is 3840 frames), so a
+    // reader copying while the audio thread writes still gets a consistent window.
+    static constexpr std::size_t kHistoryFrames = 8192;
 
   private:
     enum : int { kStopped = 0, kPlaying = 1, kPaused = 2 };
