@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "audio/finite_samples.hpp"
+
 namespace noctiva::audio {
 
 namespace {
@@ -375,6 +377,11 @@ void Channel::mix(float* out, std::size_t frames, std::uint64_t clock,
     }
     const std::size_t got = want > 0 ? pull(scratch, want) : 0;
     if (got > 0) {
+        if (proc_) {
+            // File streams are cleaned on their decoder thread; a user procedure's output is
+            // only seen here.
+            replaceNonFinite(reinterpret_cast<float*>(scratch), got * 2);
+        }
         if (const EffectChain* chain = chain_.load(std::memory_order_acquire)) {
             for (std::size_t i = 0; i < chain->count; ++i) {
                 chain->slots[i]->process(reinterpret_cast<float*>(scratch), got);

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "audio/channel_remix.hpp"
+#include "audio/finite_samples.hpp"
 #include "audio/mp3_gapless.hpp"
 #include "base/text_paths.hpp"
 
@@ -229,6 +230,32 @@ std::size_t FfmpegSource::drainConverter(std::size_t at) {
     return end;
 }
 
+bool FfmpegSource::cleanFrame() {
+    AVFrame* f = frame_.get();
+    const auto format = static_cast<AVSampleFormat>(f->format);
+    const AVSampleFormat packed = av_get_packed_sample_fmt(format);
+    if (packed != AV_SAMPLE_FMT_FLT && packed != AV_SAMPLE_FMT_DBL) {
+        return true;  // integer samples are always numbers
+    }
+    // Before any converter: a resampler would spread one NaN over its whole filter length.
+    if (av_frame_make_writable(f) < 0) {
+        return false;
+    }
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int channels = f->ch_layout.nb_channels;
+    const int planes = planar ? channels : 1;
+    const auto perPlane =
+        static_cast<std::size_t>(f->nb_samples) * static_cast<std::size_t>(planar ? 1 : channels);
+    for (int p = 0; p < planes; ++p) {
+        if (packed == AV_SAMPLE_FMT_FLT) {
+            replaceNonFinite(reinterpret_cast<float*>(f->extended_data[p]), perPlane);
+        } else {
+            replaceNonFinite(reinterpret_cast<double*>(f->extended_data[p]), perPlane);
+        }
+    }
+    return true;
+}
+
 std::int64_t FfmpegSource::frameStartSample() const {
     const std::int64_t pts = frame_->best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE || firstPts_ == AV_NOPTS_VALUE) {
@@ -245,7 +272,7 @@ bool FfmpegSource::decodeNext() {
         if (firstPts_ == AV_NOPTS_VALUE) {
             firstPts_ = frame_->best_effort_timestamp;
         }
-        if (!convertFrame()) {
+        if (!cleanFrame() || !convertFrame()) {
             return false;
         }
         return true;

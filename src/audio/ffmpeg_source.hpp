@@ -29,6 +29,8 @@ class FfmpegSource final : public Source {
     // Decodes the next frame into pending_; false at the end of the stream.
     bool decodeNext();
     bool receiveFrame();
+    // Replaces non-finite float samples of the decoded frame with silence.
+    bool cleanFrame();
     bool convertFrame();
     // Flushes what the converter holds into pending_ from byte `at` on; returns the new end.
     std::size_t drainConverter(std::size_t at);
