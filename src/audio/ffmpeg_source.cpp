@@ -70,6 +70,8 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(const std::string& path, Sample
         return nullptr;
     }
     s->container_.reset(raw);
+    // Where the header reading left off: for PCM containers, the first byte of the samples.
+    const std::int64_t dataStart = raw->pb != nullptr ? avio_tell(raw->pb) : -1;
     // Most containers give the stream's rate, channels and codec in their headers; reading ahead
     // to find them (slow for WAV) is only needed when they do not.
     bool described = raw->nb_streams > 0;
@@ -140,8 +142,36 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(const std::string& path, Sample
     if (s->length_ == 0 && raw->duration != AV_NOPTS_VALUE && raw->duration > 0) {
         s->length_ = av_rescale_q(raw->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, rate});
     }
+    if (s->length_ == 0 && !s->measureLength(dataStart)) {
+        error = ErrorCode::UnknownFormat;
+        return nullptr;
+    }
     error = ErrorCode::Ok;
     return s;
+}
+
+bool FfmpegSource::measureLength(std::int64_t dataStart) {
+    // The header cannot tell the length: a WAV written to a pipe (size fields 0 or 0xFFFFFFFF),
+    // a file cut short of what its header promises, a stream without a duration.
+    const AVStream* stream = container_->streams[streamIndex_];
+    const AVCodecParameters* p = stream->codecpar;
+    const std::int64_t fileSize = container_->pb != nullptr ? avio_size(container_->pb) : -1;
+    if (isPcm(p->codec_id) && p->block_align > 0 && dataStart >= 0 && fileSize > dataStart) {
+        // Fixed-size frames: what the file holds after the header, to the last whole frame.
+        length_ = (fileSize - dataStart) / p->block_align;
+        return true;
+    }
+    // Otherwise count the packets' durations to the end (no decoding), then start again.
+    std::int64_t total = 0;
+    while (av_read_frame(container_.get(), packet_.get()) >= 0) {
+        if (packet_->stream_index == streamIndex_ && packet_->duration > 0) {
+            total += packet_->duration;
+        }
+        av_packet_unref(packet_.get());
+    }
+    length_ = av_rescale_q(total, stream->time_base, AVRational{1, format_.sampleRate});
+    // Whatever was decoded already is counted from the start again.
+    return seekFromStart(0);
 }
 
 bool FfmpegSource::receiveFrame() {

@@ -36,6 +36,9 @@ class FfmpegSource final : public Source {
     std::size_t drainConverter(std::size_t at);
     std::int64_t frameStartSample() const;
     bool seekFromStart(std::int64_t frame);
+    // Finds the length by reading when the header gives none; false if the stream cannot be
+    // started again afterwards.
+    bool measureLength(std::int64_t dataStart);
 
     ff::FormatPtr container_;
     ff::CodecPtr codec_;

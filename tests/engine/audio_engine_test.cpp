@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/atomic_file.hpp"
 #include "deck_fixture.hpp"
 #include "engine/output_setup.hpp"
 
@@ -84,6 +85,29 @@ TEST_F(DeckFixture, EndIsReportedFiftyMillisecondsBeforeTheLength) {
     EXPECT_EQ(deck_->GetState(), kStateEnd);
     deck_->Resume();
     EXPECT_EQ(deck_->GetState(), kStateStop);
+}
+
+TEST_F(DeckFixture, AWavWrittenToAPipePlaysToItsLastSample) {
+    // Size fields of 0xFFFFFFFF: the header cannot tell the length.
+    const std::string file = Tone("piped.wav", 1.0);
+    std::string bytes;
+    ASSERT_TRUE(base::readWholeFile(file, bytes));
+    const std::size_t data = bytes.find("data");
+    bytes.replace(4, 4, "\xFF\xFF\xFF\xFF");
+    bytes.replace(data + 4, 4, "\xFF\xFF\xFF\xFF");
+    noctiva::test::writeFile(file, bytes);
+
+    deck_->PlayFile(file);
+    EXPECT_EQ(deck_->GetLength(), 1000);
+    Render(500);
+    deck_->CheckEnd();
+    EXPECT_EQ(deck_->GetState(), kStatePlay);
+    EXPECT_GT(Peak(Render(440)), 0.4f);
+    deck_->CheckEnd();
+    EXPECT_EQ(deck_->GetState(), kStatePlay);
+    Render(10);
+    deck_->CheckEnd();
+    EXPECT_EQ(deck_->GetState(), kStateEnd);
 }
 
 TEST_F(DeckFixture, ADeletedFileStopsWithinATickAndReportsStop) {
