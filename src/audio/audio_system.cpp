@@ -339,6 +339,11 @@ std::optional<std::uint64_t> AudioSystem::endFrame(ChannelId id) {
     return query(id, std::nullopt, [&](ChannelEntry& entry) { return entry.channel->endFrame(); });
 }
 
+ErrorCode AudioSystem::streamError(ChannelId id) {
+    return query(id, ErrorCode::BadHandle,
+                 [&](ChannelEntry& entry) { return entry.channel->streamError(); });
+}
+
 std::optional<StreamFormat> AudioSystem::format(ChannelId id) {
     return query(id, std::nullopt, [&](ChannelEntry& entry) {
         return std::optional<StreamFormat>(entry.channel->format());
@@ -651,6 +656,23 @@ bool AudioSystem::setInputEnabled(int input, bool enabled) {
     }
     return engine_->recorder->setInputEnabled(input, enabled) ? succeed()
                                                               : fail(ErrorCode::NoInput);
+}
+
+std::int32_t AudioSystem::recordInputSetting(int input) {
+    std::lock_guard guard(engine_->lock);
+    if (!engine_->recorder) {
+        fail(ErrorCode::NotInitialised);
+        return -1;
+    }
+    const auto inputs = engine_->recorder->inputs();
+    if (input < 0 || static_cast<std::size_t>(input) >= inputs.size()) {
+        fail(ErrorCode::NoInput);
+        return -1;
+    }
+    const InputInfo& info = inputs[static_cast<std::size_t>(input)];
+    succeed();
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(info.type) << 24) |
+           (info.enabled ? 0 : 0x10000) | std::clamp(info.volume, 0, 100);
 }
 
 bool AudioSystem::recordStart(int rate) {

@@ -134,6 +134,7 @@ bool Channel::seek(std::int64_t frame) {
     positionBase_.store(frame);
     seekTarget_.store(frame);
     feedFinished_.store(false);
+    streamError_.store(ErrorCode::Ok);
     ended_.store(false);
     length_.store(source_->lengthFrames());
     return ok;
@@ -159,7 +160,12 @@ void Channel::fillFor(std::size_t frames) {
         }
     }
     length_.store(source_->lengthFrames(), std::memory_order_release);
+    noteFinish();
+}
+
+void Channel::noteFinish() {
     if (feed_->finished()) {
+        streamError_.store(source_->failure(), std::memory_order_release);
         feedFinished_.store(true, std::memory_order_release);
     }
 }
@@ -172,6 +178,7 @@ void Channel::decoderLoop() {
             source_->seek(target);
             feed_->restart();
             feedFinished_.store(false, std::memory_order_release);
+            streamError_.store(ErrorCode::Ok, std::memory_order_release);
             positionBase_.store(target, std::memory_order_release);
             length_.store(source_->lengthFrames(), std::memory_order_release);
             seekDone_.store(request, std::memory_order_release);
@@ -181,9 +188,7 @@ void Channel::decoderLoop() {
             seekFlushed_.load(std::memory_order_acquire)) {
             worked = feed_->fillOnce(ring_);
             length_.store(source_->lengthFrames(), std::memory_order_release);
-            if (feed_->finished()) {
-                feedFinished_.store(true, std::memory_order_release);
-            }
+            noteFinish();
         }
         if (!worked) {
             std::unique_lock lock(wakeMutex_);

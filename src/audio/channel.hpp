@@ -60,6 +60,8 @@ class Channel {
     std::optional<std::uint64_t> startFrame() const;
     std::optional<std::uint64_t> endFrame() const;
     std::int64_t lengthFrames() const { return length_.load(std::memory_order_acquire); }
+    // Ok, or the error that ended the stream before its real end (see Source::failure).
+    ErrorCode streamError() const { return streamError_.load(std::memory_order_acquire); }
     // Decode-only use: reads the source directly on the caller's thread.
     std::size_t readDirect(std::byte* out, std::size_t frames);
     // Source frames heard so far, given the device's clock and output latency.
@@ -93,6 +95,8 @@ class Channel {
   private:
     enum : int { kStopped = 0, kPlaying = 1, kPaused = 2 };
     void decoderLoop();
+    // Decoder side: publishes the end of the feed and why it ended.
+    void noteFinish();
     std::size_t pull(StereoFrame* out, std::size_t frames) noexcept;
     void applyGains(StereoFrame* frames, std::size_t count) noexcept;
     void takeEventsBefore(std::uint64_t frame) noexcept;
@@ -115,6 +119,7 @@ class Channel {
     std::atomic<std::uint64_t> endFrame_{0};
     std::atomic<std::int64_t> length_{0};
     std::atomic<bool> feedFinished_{false};
+    std::atomic<ErrorCode> streamError_{ErrorCode::Ok};
     std::atomic<const EffectChain*> chain_{nullptr};
 
     // Seeking: the control side asks, the decoder seeks, the audio thread flushes the ring.

@@ -191,6 +191,13 @@ bool FfmpegSource::receiveFrame() {
         }
         const int got = av_read_frame(container_.get(), packet_.get());
         if (got < 0) {
+            // A read error (a removed medium, a failing disk) ends the stream where it stands,
+            // like its real end, but is remembered so the caller can tell the difference.
+            const AVIOContext* pb = container_->pb;
+            if (got == AVERROR(EIO) ||
+                (pb != nullptr && pb->error < 0 && pb->error != AVERROR_EOF)) {
+                failure_ = ErrorCode::FileRead;
+            }
             demuxDone_ = true;
             avcodec_send_packet(codec_.get(), nullptr);  // drain what the decoder holds
             continue;
@@ -303,6 +310,7 @@ bool FfmpegSource::decodeNext() {
             firstPts_ = frame_->best_effort_timestamp;
         }
         if (!cleanFrame() || !convertFrame()) {
+            failure_ = ErrorCode::Codec;  // a frame that cannot be converted ends the stream
             return false;
         }
         return true;
@@ -352,6 +360,7 @@ bool FfmpegSource::seekFromStart(std::int64_t frame) {
     }
     avcodec_flush_buffers(codec_.get());
     convert_.reset();  // no resampler history from before the seek
+    failure_ = ErrorCode::Ok;
     demuxDone_ = false;
     finished_ = false;
     pending_.clear();
@@ -387,6 +396,7 @@ bool FfmpegSource::seek(std::int64_t frame) {
     }
     avcodec_flush_buffers(codec_.get());
     convert_.reset();  // no resampler history from before the seek
+    failure_ = ErrorCode::Ok;
     demuxDone_ = false;
     finished_ = false;
     pending_.clear();

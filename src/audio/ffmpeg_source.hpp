@@ -23,6 +23,7 @@ class FfmpegSource final : public Source {
     bool lengthIsExact() const override { return exact_; }
     std::size_t read(std::byte* out, std::size_t frames) override;
     bool seek(std::int64_t frame) override;
+    ErrorCode failure() const override { return failure_; }
 
   private:
     FfmpegSource() = default;
@@ -62,6 +63,7 @@ class FfmpegSource final : public Source {
     std::size_t pendingPos_ = 0;  // bytes of pending_ already delivered
     std::int64_t position_ = 0;   // next sample index to deliver
     bool demuxDone_ = false;
+    ErrorCode failure_ = ErrorCode::Ok;
     bool finished_ = false;
 };
 

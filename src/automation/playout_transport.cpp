@@ -171,6 +171,13 @@ void Playout::EndOfTrack() {
     FinishFadeAhead();
     currentDeck_->CheckEnd(options_.lookaheadMs);
     otherDeck_->CheckEnd(options_.lookaheadMs);
+    // A file that failed while it played has ended its track like a real end; it is reported
+    // once, and the end below moves on as usual.
+    for (engine::TAudioEngine* deck : {currentDeck_, otherDeck_}) {
+        if (deck->TakeFailure()) {
+            Emit(PlayoutEvent::Kind::Fail, deck->EndFrame(), deck, deck->GetFileName());
+        }
+    }
     if (currentDeck_->GetState() != engine::kStateEnd || mixFlag_) {
         return;
     }
