@@ -16,8 +16,7 @@ constexpr int kMaxBufferMs = 5000;
 // Volume and pan changes glide over this long, so they never click.
 constexpr int kDeclickMs = 5;
 constexpr int kMaxDeviceRate = 192000;
-static_assert(Channel::kHistoryFrames / 2 >= kMaxDeviceRate / 50,
-              "the level window is 20 ms at every device rate");
+constexpr std::size_t kMaxLevelFrames = kMaxDeviceRate / 50;  // 20 ms at the highest rate
 }  // namespace
 
 AudioSystem::AudioSystem() : engine_(std::make_unique<Engine>()) {}
@@ -490,7 +489,7 @@ std::int32_t AudioSystem::level(ChannelId id) {
         return 0;
     }
     // 20 ms at the highest device rate; the channel's history holds twice that.
-    std::array<StereoFrame, Channel::kHistoryFrames / 2> frames{};
+    std::array<StereoFrame, kMaxLevelFrames> frames{};
     const std::size_t window = std::min<std::size_t>(
         frames.size(), static_cast<std::size_t>(engine_->settings.sampleRate / 50));
     std::span<StereoFrame> last(frames.data(), window);

@@ -1,6 +1,7 @@
 #include "audio/channel.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 
@@ -10,13 +11,21 @@ namespace noctiva::audio {
 
 namespace {
 constexpr std::size_t kMinAheadFrames = 8192;
+constexpr std::size_t kMinHistoryFrames = 2048;
+}  // namespace
+
+std::size_t Channel::historyFramesFor(int deviceRate) {
+    const auto twentyMs = static_cast<std::size_t>(std::max(deviceRate, 0) / 50);
+    return std::max(kMinHistoryFrames, std::bit_ceil(2 * twentyMs));
 }
 
 Channel::Channel(std::unique_ptr<Source> source, const ChannelOptions& options)
     : source_(std::move(source)),
       format_(source_->format()),
       options_(options),
-      ring_(std::max(options.aheadFrames, kMinAheadFrames)) {
+      ring_(std::max(options.aheadFrames, kMinAheadFrames)),
+      historyFrames_(historyFramesFor(options.deviceRate)),
+      history_(std::make_unique<std::atomic<float>[]>(historyFrames_ * 2)) {
     feed_ = std::make_unique<StreamFeed>(*source_, options.deviceRate);
     length_.store(source_->lengthFrames());
     if (options_.threaded) {
@@ -29,7 +38,9 @@ Channel::Channel(int userRate, int userChannels, UserStreamProc proc, const Chan
       userChannels_(std::clamp(userChannels, 1, 8)),
       format_{userRate, userChannels_, SampleFormat::Float32},
       options_(options),
-      ring_(1) {
+      ring_(1),
+      historyFrames_(historyFramesFor(options.deviceRate)),
+      history_(std::make_unique<std::atomic<float>[]>(historyFrames_ * 2)) {
     userStep_ = static_cast<double>(userRate) / options.deviceRate;
     // Start with an empty "next" frame so the first interpolation step reads real input.
     userPhase_ = 1.0;
@@ -319,7 +330,7 @@ void Channel::applyGains(StereoFrame* frames, std::size_t count) noexcept {
 void Channel::writeHistory(const StereoFrame* frames, std::size_t count) noexcept {
     std::uint64_t written = historyWritten_.load(std::memory_order_relaxed);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = (written % kHistoryFrames) * 2;
+        const std::size_t at = (written % historyFrames_) * 2;
         history_[at].store(frames[i].left, std::memory_order_relaxed);
         history_[at + 1].store(frames[i].right, std::memory_order_relaxed);
         ++written;
@@ -328,7 +339,7 @@ void Channel::writeHistory(const StereoFrame* frames, std::size_t count) noexcep
 }
 
 bool Channel::history(std::span<StereoFrame> out) const {
-    const std::size_t n = std::min(out.size(), kHistoryFrames / 2);
+    const std::size_t n = std::min(out.size(), historyFrames_ / 2);
     const std::uint64_t before = historyWritten_.load(std::memory_order_acquire);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint64_t index = before + i;
@@ -336,12 +347,12 @@ bool Channel::history(std::span<StereoFrame> out) const {
             out[i] = StereoFrame{};  // nothing was mixed that long ago
             continue;
         }
-        const std::size_t at = ((index - n) % kHistoryFrames) * 2;
+        const std::size_t at = ((index - n) % historyFrames_) * 2;
         out[i] = StereoFrame{history_[at].load(std::memory_order_relaxed),
                              history_[at + 1].load(std::memory_order_relaxed)};
     }
     const std::uint64_t after = historyWritten_.load(std::memory_order_acquire);
-    return after - before <= kHistoryFrames - n;
+    return after - before <= historyFrames_ - n;
 }
 
 void Channel::mix(float* out, std::size_t frames, std::uint64_t clock,

@@ -88,9 +88,11 @@ class Channel {
     // using scratch (at least `frames` stereo frames).
     void mix(float* out, std::size_t frames, std::uint64_t clock, StereoFrame* scratch) noexcept;
 
-    // Twice the longest window read from it (20 ms of levels at 192 kHz is 3840 frames), so a
-    // reader copying while the audio thread writes still gets a consistent window.
-    static constexpr std::size_t kHistoryFrames = 8192;
+    // Frames of output the channel keeps for levels and the spectrum: at least twice the longest
+    // window read from it (20 ms of levels, or the 1024-frame spectrum), so a reader copying
+    // while the audio thread writes still gets a consistent window. Sized by the device rate.
+    std::size_t historyFrames() const { return historyFrames_; }
+    static std::size_t historyFramesFor(int deviceRate);
 
   private:
     enum : int { kStopped = 0, kPlaying = 1, kPaused = 2 };
@@ -142,7 +144,8 @@ class Channel {
     std::uint32_t panLeft_ = 0;
 
     // What was mixed last, for levels and the spectrum.
-    std::array<std::atomic<float>, kHistoryFrames * 2> history_{};
+    std::size_t historyFrames_;
+    std::unique_ptr<std::atomic<float>[]> history_;  // historyFrames_ stereo frames
     std::atomic<std::uint64_t> historyWritten_{0};
 
     // User streams at another rate are resampled linearly.
