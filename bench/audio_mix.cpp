@@ -14,6 +14,7 @@
 #include "audio/audio_system.hpp"
 #include "audio/channel.hpp"
 #include "audio/ffmpeg_source.hpp"
+#include "audio/finite_samples.hpp"
 #include "audio/mixer.hpp"
 
 #include "allocation_counter.hpp"
@@ -110,6 +111,23 @@ void BM_RealTimeMixTwoChannels(benchmark::State& state) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RealTimeMixTwoChannels)->Arg(256)->Arg(1024);
+
+// The scrub of non-finite samples that a user stream's block gets on the audio thread: one
+// stereo block of ordinary samples (the usual case) per iteration.
+void BM_ReplaceNonFiniteStereoBlock(benchmark::State& state) {
+    const auto block = static_cast<std::size_t>(state.range(0));
+    std::vector<float> samples(block * 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<float>(i % 200) / 100.0f - 1.0f;
+    }
+    for (auto _ : state) {
+        replaceNonFinite(samples.data(), samples.size());
+        benchmark::DoNotOptimize(samples.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(block));
+}
+BENCHMARK(BM_ReplaceNonFiniteStereoBlock)->Arg(1024);
 
 }  // namespace
 

@@ -16,6 +16,8 @@ constexpr int kMinBufferMs = 150;
 constexpr int kMaxBufferMs = 5000;
 // Volume and pan changes glide over this long, so they never click.
 constexpr int kDeclickMs = 5;
+constexpr int kMaxDeviceRate = 192000;
+constexpr std::size_t kMaxLevelFrames = kMaxDeviceRate / 50;  // 20 ms at the highest rate
 }  // namespace
 
 AudioSystem::AudioSystem() : engine_(std::make_unique<Engine>()) {}
@@ -63,7 +65,7 @@ bool AudioSystem::init(const DeviceSettings& settings) {
     if (engine_->initialised) {
         return fail(ErrorCode::AlreadyInitialised);
     }
-    if (settings.sampleRate < 8000 || settings.sampleRate > 192000) {
+    if (settings.sampleRate < 8000 || settings.sampleRate > kMaxDeviceRate) {
         return fail(ErrorCode::DeviceFormat);
     }
     engine_->settings = settings;
@@ -346,6 +348,11 @@ std::optional<std::uint64_t> AudioSystem::endFrame(ChannelId id) {
     return query(id, std::nullopt, [&](ChannelEntry& entry) { return entry.channel->endFrame(); });
 }
 
+ErrorCode AudioSystem::streamError(ChannelId id) {
+    return query(id, ErrorCode::BadHandle,
+                 [&](ChannelEntry& entry) { return entry.channel->streamError(); });
+}
+
 std::optional<StreamFormat> AudioSystem::format(ChannelId id) {
     return query(id, std::nullopt, [&](ChannelEntry& entry) {
         return std::optional<StreamFormat>(entry.channel->format());
@@ -497,7 +504,8 @@ std::int32_t AudioSystem::level(ChannelId id) {
     if (entry->channel->state() != ChannelState::Playing) {
         return 0;
     }
-    std::array<StereoFrame, 1024> frames{};
+    // 20 ms at the highest device rate; the channel's history holds twice that.
+    std::array<StereoFrame, kMaxLevelFrames> frames{};
     const std::size_t window = std::min<std::size_t>(
         frames.size(), static_cast<std::size_t>(engine_->settings.sampleRate / 50));
     std::span<StereoFrame> last(frames.data(), window);
@@ -663,6 +671,23 @@ bool AudioSystem::setInputEnabled(int input, bool enabled) {
     }
     return engine_->recorder->setInputEnabled(input, enabled) ? succeed()
                                                               : fail(ErrorCode::NoInput);
+}
+
+std::int32_t AudioSystem::recordInputSetting(int input) {
+    std::lock_guard guard(engine_->lock);
+    if (!engine_->recorder) {
+        fail(ErrorCode::NotInitialised);
+        return -1;
+    }
+    const auto inputs = engine_->recorder->inputs();
+    if (input < 0 || static_cast<std::size_t>(input) >= inputs.size()) {
+        fail(ErrorCode::NoInput);
+        return -1;
+    }
+    const InputInfo& info = inputs[static_cast<std::size_t>(input)];
+    succeed();
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(info.type) << 24) |
+           (info.enabled ? 0 : 0x10000) | std::clamp(info.volume, 0, 100);
 }
 
 bool AudioSystem::recordStart(int rate) {

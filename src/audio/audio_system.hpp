@@ -87,6 +87,9 @@ class AudioSystem {
     std::optional<std::uint64_t> startFrame(ChannelId channel);
     // The sample-clock frame at which the channel's last frame was mixed, once it has ended.
     std::optional<std::uint64_t> endFrame(ChannelId channel);
+    // Ok while the stream plays and after its real end; the error that ended it early when its
+    // file failed part-way through (for example ErrorCode::FileRead).
+    ErrorCode streamError(ChannelId channel);
     std::optional<StreamFormat> format(ChannelId channel);
 
     // Positions and lengths in bytes of the stream's decoded format; -1 on error. The position is
@@ -139,6 +142,9 @@ class AudioSystem {
     bool recordInit(int device = 0);
     std::vector<InputInfo> recordInputs();
     bool setInputEnabled(int input, bool enabled);
+    // One input's setting as a single value: its type (InputType) in the top byte, 0x10000 while
+    // it is switched off, its volume 0..100 in the low 16 bits; -1 when there is no such input.
+    std::int32_t recordInputSetting(int input);
     // Starts capturing stereo at `sampleRate`; afterwards recordAvailable() and recordRead()
     // take what was captured without ever blocking.
     bool recordStart(int sampleRate);

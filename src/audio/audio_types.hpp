@@ -95,6 +95,7 @@ struct InputInfo {
     std::string name;
     InputType type = InputType::Undefined;
     bool enabled = false;
+    int volume = 100;  // 0..100; capture devices here are taken at their full level
 };
 
 }  // namespace noctiva::audio

@@ -1,9 +1,11 @@
 #include "audio/channel.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 
+#include "audio/finite_samples.hpp"
 #include "audio/thread_priority.hpp"
 
 namespace noctiva::audio {
@@ -14,13 +16,21 @@ constexpr std::size_t kMinAheadFrames = 8192;
 // ahead of the mix (the next track where the last one ends), and its decoder thread may not
 // have run by then.
 constexpr std::size_t kStartFrames = 4096;
+constexpr std::size_t kMinHistoryFrames = 2048;
 }  // namespace
+
+std::size_t Channel::historyFramesFor(int deviceRate) {
+    const auto twentyMs = static_cast<std::size_t>(std::max(deviceRate, 0) / 50);
+    return std::max(kMinHistoryFrames, std::bit_ceil(2 * twentyMs));
+}
 
 Channel::Channel(std::unique_ptr<Source> source, const ChannelOptions& options)
     : source_(std::move(source)),
       format_(source_->format()),
       options_(options),
-      ring_(std::max(options.aheadFrames, kMinAheadFrames)) {
+      ring_(std::max(options.aheadFrames, kMinAheadFrames)),
+      historyFrames_(historyFramesFor(options.deviceRate)),
+      history_(std::make_unique<std::atomic<float>[]>(historyFrames_ * 2)) {
     feed_ = std::make_unique<StreamFeed>(*source_, options.deviceRate);
     publishLength();
     if (options_.threaded) {
@@ -34,7 +44,9 @@ Channel::Channel(int userRate, int userChannels, UserStreamProc proc, const Chan
       userChannels_(std::clamp(userChannels, 1, 8)),
       format_{userRate, userChannels_, SampleFormat::Float32},
       options_(options),
-      ring_(1) {
+      ring_(1),
+      historyFrames_(historyFramesFor(options.deviceRate)),
+      history_(std::make_unique<std::atomic<float>[]>(historyFrames_ * 2)) {
     userStep_ = static_cast<double>(userRate) / options.deviceRate;
     // Start with an empty "next" frame so the first interpolation step reads real input.
     userPhase_ = 1.0;
@@ -144,6 +156,7 @@ bool Channel::seek(std::int64_t frame) {
     positionBase_.store(frame);
     seekTarget_.store(frame);
     feedFinished_.store(false);
+    streamError_.store(ErrorCode::Ok);
     ended_.store(false);
     publishLength();
     return ok;
@@ -177,7 +190,12 @@ void Channel::fillFor(std::size_t frames) {
         }
     }
     publishLength();
+    noteFinish();
+}
+
+void Channel::noteFinish() {
     if (feed_->finished()) {
+        streamError_.store(source_->failure(), std::memory_order_release);
         feedFinished_.store(true, std::memory_order_release);
     }
 }
@@ -192,6 +210,7 @@ void Channel::decoderLoop() {
             source_->seek(target);
             feed_->restart();
             feedFinished_.store(false, std::memory_order_release);
+            streamError_.store(ErrorCode::Ok, std::memory_order_release);
             positionBase_.store(target, std::memory_order_release);
             publishLength();
             seekDone_.store(request, std::memory_order_release);
@@ -201,9 +220,7 @@ void Channel::decoderLoop() {
             seekFlushed_.load(std::memory_order_acquire)) {
             worked = feed_->fillOnce(ring_);
             publishLength();
-            if (feed_->finished()) {
-                feedFinished_.store(true, std::memory_order_release);
-            }
+            noteFinish();
         }
         if (!worked) {
             std::unique_lock lock(wakeMutex_);
@@ -334,7 +351,7 @@ void Channel::applyGains(StereoFrame* frames, std::size_t count) noexcept {
 void Channel::writeHistory(const StereoFrame* frames, std::size_t count) noexcept {
     std::uint64_t written = historyWritten_.load(std::memory_order_relaxed);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = (written % kHistoryFrames) * 2;
+        const std::size_t at = (written % historyFrames_) * 2;
         history_[at].store(frames[i].left, std::memory_order_relaxed);
         history_[at + 1].store(frames[i].right, std::memory_order_relaxed);
         ++written;
@@ -343,7 +360,7 @@ void Channel::writeHistory(const StereoFrame* frames, std::size_t count) noexcep
 }
 
 bool Channel::history(std::span<StereoFrame> out) const {
-    const std::size_t n = std::min(out.size(), kHistoryFrames / 2);
+    const std::size_t n = std::min(out.size(), historyFrames_ / 2);
     const std::uint64_t before = historyWritten_.load(std::memory_order_acquire);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint64_t index = before + i;
@@ -351,12 +368,12 @@ bool Channel::history(std::span<StereoFrame> out) const {
             out[i] = StereoFrame{};  // nothing was mixed that long ago
             continue;
         }
-        const std::size_t at = ((index - n) % kHistoryFrames) * 2;
+        const std::size_t at = ((index - n) % historyFrames_) * 2;
         out[i] = StereoFrame{history_[at].load(std::memory_order_relaxed),
                              history_[at + 1].load(std::memory_order_relaxed)};
     }
     const std::uint64_t after = historyWritten_.load(std::memory_order_acquire);
-    return after - before <= kHistoryFrames - n;
+    return after - before <= historyFrames_ - n;
 }
 
 void Channel::mix(float* out, std::size_t frames, std::uint64_t clock,
@@ -397,6 +414,11 @@ void Channel::mix(float* out, std::size_t frames, std::uint64_t clock,
     }
     const std::size_t got = want > 0 ? pull(scratch, want) : 0;
     if (got > 0) {
+        if (proc_) {
+            // File streams are cleaned on their decoder thread; a user procedure's output is
+            // only seen here.
+            replaceNonFinite(reinterpret_cast<float*>(scratch), got * 2);
+        }
         if (const EffectChain* chain = chain_.load(std::memory_order_acquire)) {
             for (std::size_t i = 0; i < chain->count; ++i) {
                 chain->slots[i]->process(reinterpret_cast<float*>(scratch), got);

@@ -62,6 +62,8 @@ class Channel {
     std::int64_t lengthFrames() const { return length_.load(std::memory_order_acquire); }
     // Whether lengthFrames() is where the stream ends, not an estimate that decoding may pass.
     bool lengthIsExact() const { return lengthExact_.load(std::memory_order_acquire); }
+    // Ok, or the error that ended the stream before its real end (see Source::failure).
+    ErrorCode streamError() const { return streamError_.load(std::memory_order_acquire); }
     // Decode-only use: reads the source directly on the caller's thread.
     std::size_t readDirect(std::byte* out, std::size_t frames);
     // Source frames heard so far, given the device's clock and output latency.
@@ -88,13 +90,19 @@ class Channel {
     // using scratch (at least `frames` stereo frames).
     void mix(float* out, std::size_t frames, std::uint64_t clock, StereoFrame* scratch) noexcept;
 
-    static constexpr std::size_t kHistoryFrames = 2048;
+    // Frames of output the channel keeps for levels and the spectrum: at least twice the longest
+    // window read from it (20 ms of levels, or the 1024-frame spectrum), so a reader copying
+    // while the audio thread writes still gets a consistent window. Sized by the device rate.
+    std::size_t historyFrames() const { return historyFrames_; }
+    static std::size_t historyFramesFor(int deviceRate);
 
   private:
     enum : int { kStopped = 0, kPlaying = 1, kPaused = 2 };
     void decoderLoop();
     // Takes the source's length (and whether it is exact) for the control side to read.
     void publishLength();
+    // Decoder side: publishes the end of the feed and why it ended.
+    void noteFinish();
     std::size_t pull(StereoFrame* out, std::size_t frames) noexcept;
     void applyGains(StereoFrame* frames, std::size_t count) noexcept;
     void takeEventsBefore(std::uint64_t frame) noexcept;
@@ -118,6 +126,7 @@ class Channel {
     std::atomic<std::int64_t> length_{0};
     std::atomic<bool> lengthExact_{false};
     std::atomic<bool> feedFinished_{false};
+    std::atomic<ErrorCode> streamError_{ErrorCode::Ok};
     std::atomic<const EffectChain*> chain_{nullptr};
 
     // Seeking: the control side asks, the decoder seeks, the audio thread flushes the ring.
@@ -140,7 +149,8 @@ class Channel {
     std::uint32_t panLeft_ = 0;
 
     // What was mixed last, for levels and the spectrum.
-    std::array<std::atomic<float>, kHistoryFrames * 2> history_{};
+    std::size_t historyFrames_;
+    std::unique_ptr<std::atomic<float>[]> history_;  // historyFrames_ stereo frames
     std::atomic<std::uint64_t> historyWritten_{0};
 
     // User streams at another rate are resampled linearly.

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "audio/channel_remix.hpp"
+#include "audio/finite_samples.hpp"
 #include "audio/mp3_length.hpp"
 #include "audio/ogg_length.hpp"
 #include "base/text_paths.hpp"
@@ -70,6 +72,8 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(const std::string& path, Sample
         return nullptr;
     }
     s->container_.reset(raw);
+    // Where the header reading left off: for PCM containers, the first byte of the samples.
+    const std::int64_t dataStart = raw->pb != nullptr ? avio_tell(raw->pb) : -1;
     // Most containers give the stream's rate, channels and codec in their headers; reading ahead
     // to find them (slow for WAV) is only needed when they do not.
     bool described = raw->nb_streams > 0;
@@ -150,8 +154,36 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(const std::string& path, Sample
     if (s->length_ == 0 && raw->duration != AV_NOPTS_VALUE && raw->duration > 0) {
         s->length_ = av_rescale_q(raw->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, rate});
     }
+    if (s->length_ == 0 && !s->measureLength(dataStart)) {
+        error = ErrorCode::UnknownFormat;
+        return nullptr;
+    }
     error = ErrorCode::Ok;
     return s;
+}
+
+bool FfmpegSource::measureLength(std::int64_t dataStart) {
+    // The header cannot tell the length: a WAV written to a pipe (size fields 0 or 0xFFFFFFFF),
+    // a file cut short of what its header promises, a stream without a duration.
+    const AVStream* stream = container_->streams[streamIndex_];
+    const AVCodecParameters* p = stream->codecpar;
+    const std::int64_t fileSize = container_->pb != nullptr ? avio_size(container_->pb) : -1;
+    if (isPcm(p->codec_id) && p->block_align > 0 && dataStart >= 0 && fileSize > dataStart) {
+        // Fixed-size frames: what the file holds after the header, to the last whole frame.
+        length_ = (fileSize - dataStart) / p->block_align;
+        return true;
+    }
+    // Otherwise count the packets' durations to the end (no decoding), then start again.
+    std::int64_t total = 0;
+    while (av_read_frame(container_.get(), packet_.get()) >= 0) {
+        if (packet_->stream_index == streamIndex_ && packet_->duration > 0) {
+            total += packet_->duration;
+        }
+        av_packet_unref(packet_.get());
+    }
+    length_ = av_rescale_q(total, stream->time_base, AVRational{1, format_.sampleRate});
+    // Whatever was decoded already is counted from the start again.
+    return seekFromStart(0);
 }
 
 bool FfmpegSource::receiveFrame() {
@@ -171,6 +203,13 @@ bool FfmpegSource::receiveFrame() {
         }
         const int got = av_read_frame(container_.get(), packet_.get());
         if (got < 0) {
+            // A read error (a removed medium, a failing disk) ends the stream where it stands,
+            // like its real end, but is remembered so the caller can tell the difference.
+            const AVIOContext* pb = container_->pb;
+            if (got == AVERROR(EIO) ||
+                (pb != nullptr && pb->error < 0 && pb->error != AVERROR_EOF)) {
+                failure_ = ErrorCode::FileRead;
+            }
             demuxDone_ = true;
             avcodec_send_packet(codec_.get(), nullptr);  // drain what the decoder holds
             continue;
@@ -185,34 +224,84 @@ bool FfmpegSource::receiveFrame() {
 
 bool FfmpegSource::convertFrame() {
     AVFrame* f = frame_.get();
-    const AVSampleFormat outFormat = ff::toAvFormat(format_.format);
-    if (!convert_) {
-        SwrContext* swr = nullptr;
-        AVChannelLayout outLayout;
-        av_channel_layout_default(&outLayout, format_.channels);
-        if (f->ch_layout.nb_channels != format_.channels ||
-            swr_alloc_set_opts2(&swr, &outLayout, outFormat, format_.sampleRate, &f->ch_layout,
-                                static_cast<AVSampleFormat>(f->format), f->sample_rate, 0,
-                                nullptr) < 0) {
-            return false;
-        }
-        convert_.reset(swr);
-        if (swr_init(swr) < 0) {
-            return false;
-        }
-    }
+    const AVChannelLayout inLayout = effectiveLayout(f->ch_layout);
+    const auto inFormat = static_cast<AVSampleFormat>(f->format);
     const int bytesPerFrame = format_.bytesPerFrame();
+    std::size_t flushed = 0;
+    // Joined files and chained streams change layout or rate part-way through: the converter
+    // follows each change, so every part keeps its sides and its speed.
+    if (!convert_ || av_channel_layout_compare(&inLayout, &convertLayout_) != 0 ||
+        inFormat != convertFormat_ || f->sample_rate != convertRate_) {
+        if (f->sample_rate <= 0 || inLayout.nb_channels <= 0) {
+            return false;
+        }
+        if (convert_) {
+            // What the old converter still holds (its resampler's tail) comes first.
+            flushed = drainConverter(0);
+        }
+        AVChannelLayout outLayout{};
+        av_channel_layout_default(&outLayout, format_.channels);
+        convert_ = makeConverter(inLayout, inFormat, f->sample_rate, outLayout,
+                                 ff::toAvFormat(format_.format), format_.sampleRate);
+        if (!convert_) {
+            return false;
+        }
+        convertLayout_ = inLayout;
+        convertFormat_ = inFormat;
+        convertRate_ = f->sample_rate;
+    }
     const int capacity = swr_get_out_samples(convert_.get(), f->nb_samples);
-    pending_.resize(static_cast<std::size_t>(std::max(capacity, 0)) *
-                    static_cast<std::size_t>(bytesPerFrame));
-    auto* out = reinterpret_cast<std::uint8_t*>(pending_.data());
+    pending_.resize(flushed + static_cast<std::size_t>(std::max(capacity, 0)) *
+                                  static_cast<std::size_t>(bytesPerFrame));
+    auto* out = reinterpret_cast<std::uint8_t*>(pending_.data() + flushed);
     const int got = swr_convert(convert_.get(), &out, capacity,
                                 const_cast<const std::uint8_t**>(f->extended_data), f->nb_samples);
     if (got < 0) {
         return false;
     }
-    pending_.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(bytesPerFrame));
+    pending_.resize(flushed +
+                    static_cast<std::size_t>(got) * static_cast<std::size_t>(bytesPerFrame));
     pendingPos_ = 0;
+    return true;
+}
+
+std::size_t FfmpegSource::drainConverter(std::size_t at) {
+    const auto bpf = static_cast<std::size_t>(format_.bytesPerFrame());
+    const int capacity = swr_get_out_samples(convert_.get(), 0);
+    if (capacity <= 0) {
+        return at;
+    }
+    pending_.resize(at + static_cast<std::size_t>(capacity) * bpf);
+    auto* out = reinterpret_cast<std::uint8_t*>(pending_.data() + at);
+    const int got = swr_convert(convert_.get(), &out, capacity, nullptr, 0);
+    const std::size_t end = at + static_cast<std::size_t>(std::max(got, 0)) * bpf;
+    pending_.resize(end);
+    return end;
+}
+
+bool FfmpegSource::cleanFrame() {
+    AVFrame* f = frame_.get();
+    const auto format = static_cast<AVSampleFormat>(f->format);
+    const AVSampleFormat packed = av_get_packed_sample_fmt(format);
+    if (packed != AV_SAMPLE_FMT_FLT && packed != AV_SAMPLE_FMT_DBL) {
+        return true;  // integer samples are always numbers
+    }
+    // Before any converter: a resampler would spread one NaN over its whole filter length.
+    if (av_frame_make_writable(f) < 0) {
+        return false;
+    }
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int channels = f->ch_layout.nb_channels;
+    const int planes = planar ? channels : 1;
+    const auto perPlane =
+        static_cast<std::size_t>(f->nb_samples) * static_cast<std::size_t>(planar ? 1 : channels);
+    for (int p = 0; p < planes; ++p) {
+        if (packed == AV_SAMPLE_FMT_FLT) {
+            replaceNonFinite(reinterpret_cast<float*>(f->extended_data[p]), perPlane);
+        } else {
+            replaceNonFinite(reinterpret_cast<double*>(f->extended_data[p]), perPlane);
+        }
+    }
     return true;
 }
 
@@ -232,10 +321,18 @@ bool FfmpegSource::decodeNext() {
         if (firstPts_ == AV_NOPTS_VALUE) {
             firstPts_ = frame_->best_effort_timestamp;
         }
-        if (!convertFrame()) {
+        if (!cleanFrame() || !convertFrame()) {
+            failure_ = ErrorCode::Codec;  // a frame that cannot be converted ends the stream
             return false;
         }
         return true;
+    }
+    // A part resampled here leaves its last samples in the resampler: they end the stream.
+    if (convert_ && convertRate_ != format_.sampleRate) {
+        pendingPos_ = 0;
+        const std::size_t end = drainConverter(0);
+        convert_.reset();
+        return end > 0;
     }
     return false;
 }
@@ -274,6 +371,8 @@ bool FfmpegSource::seekFromStart(std::int64_t frame) {
         return false;
     }
     avcodec_flush_buffers(codec_.get());
+    convert_.reset();  // no resampler history from before the seek
+    failure_ = ErrorCode::Ok;
     demuxDone_ = false;
     finished_ = false;
     pending_.clear();
@@ -308,6 +407,8 @@ bool FfmpegSource::seek(std::int64_t frame) {
         return seekFromStart(frame);
     }
     avcodec_flush_buffers(codec_.get());
+    convert_.reset();  // no resampler history from before the seek
+    failure_ = ErrorCode::Ok;
     demuxDone_ = false;
     finished_ = false;
     pending_.clear();

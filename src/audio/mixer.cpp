@@ -1,5 +1,7 @@
 #include "audio/mixer.hpp"
 
+#include "audio/finite_samples.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -48,8 +50,8 @@ void Mixer::mix(float* out, std::size_t frames) noexcept {
                 master_ = master_ < target ? std::min(target, master_ + step)
                                            : std::max(target, master_ - step);
             }
-            block[2 * i] = std::clamp(block[2 * i] * master_, -1.0f, 1.0f);
-            block[2 * i + 1] = std::clamp(block[2 * i + 1] * master_, -1.0f, 1.0f);
+            block[2 * i] = clampToFullScale(block[2 * i] * master_);
+            block[2 * i + 1] = clampToFullScale(block[2 * i + 1] * master_);
         }
         clock += n;
         done += n;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "audio/audio_types.hpp"
+#include "audio/errors.hpp"
 
 namespace noctiva::audio {
 
@@ -22,6 +23,9 @@ class Source {
     virtual std::size_t read(std::byte* out, std::size_t frames) = 0;
     // Moves to frame `frame` exactly; false when the stream cannot get there.
     virtual bool seek(std::int64_t frame) = 0;
+    // Why the stream ended early: Ok after its real end, otherwise the error that cut it (the
+    // file became unreadable part-way through). Asked once read() has returned 0.
+    virtual ErrorCode failure() const { return ErrorCode::Ok; }
 };
 
 }  // namespace noctiva::audio

@@ -2,28 +2,20 @@
 
 #include <algorithm>
 
+#include "audio/channel_remix.hpp"
+
 namespace noctiva::audio {
 
 StreamFeed::StreamFeed(Source& source, int deviceRate) : source_(source) {
     const StreamFormat f = source.format();
-    AVChannelLayout inLayout;
+    AVChannelLayout inLayout{};
     av_channel_layout_default(&inLayout, f.channels);
-    AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
-    SwrContext* swr = nullptr;
-    if (swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_FLT, deviceRate, &inLayout,
-                            ff::toAvFormat(f.format), f.sampleRate, 0, nullptr) < 0) {
+    const AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
+    convert_ = makeConverter(inLayout, ff::toAvFormat(f.format), f.sampleRate, outLayout,
+                             AV_SAMPLE_FMT_FLT, deviceRate);
+    if (!convert_) {
         return;
     }
-    ff::SwrPtr owner(swr);
-    // A mono source plays at full level on both sides, as a centred channel should.
-    if (f.channels == 1) {
-        const double matrix[2] = {1.0, 1.0};
-        swr_set_matrix(swr, matrix, 1);
-    }
-    if (swr_init(swr) < 0) {
-        return;
-    }
-    convert_ = std::move(owner);
     input_.resize(static_cast<std::size_t>(kChunkFrames) *
                   static_cast<std::size_t>(f.bytesPerFrame()));
     output_.resize(static_cast<std::size_t>(swr_get_out_samples(convert_.get(), kChunkFrames)) +

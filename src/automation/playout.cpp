@@ -37,6 +37,8 @@ const char* EventName(PlayoutEvent::Kind kind) {
             return "silence";
         case PlayoutEvent::Kind::Jingle:
             return "jingle";
+        case PlayoutEvent::Kind::Fail:
+            return "fail";
     }
     return "";
 }

@@ -199,6 +199,13 @@ void Playout::EndOfTrack() {
     const int lookahead = LookaheadMs();
     currentDeck_->CheckEnd(lookahead);
     otherDeck_->CheckEnd(lookahead);
+    // A file that failed while it played has ended its track like a real end; it is reported
+    // once, and the end below moves on as usual.
+    for (engine::TAudioEngine* deck : {currentDeck_, otherDeck_}) {
+        if (deck->TakeFailure()) {
+            Emit(PlayoutEvent::Kind::Fail, deck->EndFrame(), deck, deck->GetFileName());
+        }
+    }
     if (currentDeck_->GetState() != engine::kStateEnd || mixFlag_) {
         return;
     }

@@ -7,7 +7,8 @@ namespace noctiva::automation {
 
 // Something that happened on air, with the sample-clock frame of its first affected sample.
 struct PlayoutEvent {
-    enum class Kind { Start, Fade, End, Stop, Skip, Schedule, Silence, Jingle };
+    // Fail: the track on a deck ended early because its file failed while it played.
+    enum class Kind { Start, Fade, End, Stop, Skip, Schedule, Silence, Jingle, Fail };
     Kind kind = Kind::Start;
     std::uint64_t frame = 0;
     std::int32_t index = -1;  // Master index

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "base/text_paths.hpp"
 #include "engine/output_setup.hpp"
@@ -72,6 +73,7 @@ void TAudioEngine::PlayFile(const std::string& name) {
 void TAudioEngine::PlayFileAt(const std::string& name, std::uint64_t startFrame) {
     std::lock_guard guard(lock_);
     stopLocked();
+    failedWhilePlaying_ = false;
     fileName_ = name;
     const std::string part = base::asciiLower(base::filePart(name));
     isLineIn_ = part == "line.in";
@@ -300,11 +302,17 @@ void TAudioEngine::CheckEnd(int lookaheadMs) {
     }
     freeRetired(false);
     if (state_ == kStatePlay && channel_ != 0) {
-        // A stream that ran dry before its estimated end has ended too.
+        // A stream that ran dry before its estimated end has ended too; so has one whose file
+        // failed part-way through, which is remembered as the deck's error.
         if (const auto ranDry = audio_.endFrame(channel_)) {
+            const audio::ErrorCode failure = audio_.streamError(channel_);
             endFrame_ = *ranDry;
             stopLocked();
             state_ = kStateEnd;
+            if (failure != audio::ErrorCode::Ok) {
+                lastError_ = static_cast<std::int32_t>(failure);
+                failedWhilePlaying_ = true;
+            }
             return;
         }
         // A length that is still an estimate is no end: a stream whose header under-states it
@@ -330,8 +338,25 @@ void TAudioEngine::CheckEnd(int lookaheadMs) {
     }
     lastExistenceCheckMs_ = now;
     if (!fileExists()) {
-        stopLocked();
+        if (state_ == kStatePlay && channel_ != 0) {
+            // The file went away under a playing track (a deleted file, a removed medium): the
+            // track ends here, as at its real end, so the list moves on instead of sitting in
+            // dead air with the track still highlighted.
+            endFrame_ = audio_.sampleClock() + static_cast<std::uint64_t>(sampleRate_) / 250;
+            ForgetEffects();
+            retireLocked(endFrame_);
+            state_ = kStateEnd;
+            lastError_ = static_cast<std::int32_t>(audio::ErrorCode::FileNotFound);
+            failedWhilePlaying_ = true;
+        } else {
+            stopLocked();
+        }
     }
+}
+
+bool TAudioEngine::TakeFailure() {
+    std::lock_guard guard(lock_);
+    return std::exchange(failedWhilePlaying_, false);
 }
 
 void TAudioEngine::EndAt(std::uint64_t frame) {

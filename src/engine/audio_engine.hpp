@@ -5,7 +5,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "audio/audio_system.hpp"
@@ -67,7 +66,9 @@ class TAudioEngine {
     // (right, left), each 0..128; (0, 0) when nothing plays.
     std::pair<std::int32_t, std::int32_t> GetLevels();
 
-    // The end watch: "end" at length - 50 ms while playing, "stop" when the file disappears.
+    // The end watch: "end" at length - 50 ms while playing. A playing track whose file fails
+    // (disappears, becomes unreadable) ends too, with FailedWhilePlaying() and LastError() set;
+    // a paused one whose file disappears stops.
     // Call it often (every tick); it asks the file system at most every 100 ms.
     // With a look-ahead, an end that falls within the next lookaheadMs is reported now and the
     // stream is cut exactly at its end frame (EndFrame), so the next track can start there.
@@ -90,6 +91,9 @@ class TAudioEngine {
     void ReleaseDeck();
 
     std::int32_t LastError() const { return lastError_; }
+    // True once after a track ended because its file failed rather than at its real end
+    // (LastError() says why), so the failure is reported once.
+    bool TakeFailure();
     audio::ChannelId Channel() const { return channel_; }
     bool IsLineIn() const { return isLineIn_; }
     std::int32_t Device() const { return device_; }
@@ -181,6 +185,7 @@ class TAudioEngine {
     std::int32_t device_ = 1;
     std::int32_t state_ = kStateStop;
     std::int32_t lastError_ = 0;
+    bool failedWhilePlaying_ = false;
     std::string fileName_;
     std::int32_t pan_ = 0;
     std::int64_t lastExistenceCheckMs_ = -1000000;

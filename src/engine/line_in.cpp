@@ -39,7 +39,10 @@ void TWsLineIn::StartCapture() {
     }
     lineInputIndex_ = FindLineInput();
     audio_.setInputEnabled(lineInputIndex_, true);
-    inputSetting_ = lineInputIndex_ & 0xFFFF;
+    // The input's own setting (its level), not its index. Without a recording device there is
+    // no setting to read: 0.
+    const std::int32_t setting = audio_.recordInputSetting(lineInputIndex_);
+    inputSetting_ = setting == -1 ? 0 : setting & 0xFFFF;
     audio_.recordStart(kRate);
 
     // Wait for the first data, but not for ever: without a recording device (or with one that

@@ -37,6 +37,7 @@ class TWsLineIn {
     std::int32_t InUse() const { return inUse_; }
     audio::ChannelId Stream() const { return stream_; }
     std::int32_t InitialVolume() const { return initialVolume_; }
+    // The low 16 bits of the line input's setting (its volume 0..100), read at StartCapture.
     std::int32_t InputSetting() const { return inputSetting_; }
 
     // Fills `frames` stereo frames: what was recorded, padded with silence; never waits.

@@ -1,5 +1,6 @@
 #include "media/wav_file.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -47,7 +48,18 @@ bool TWAVfile::read(ByteSource& source) {
     bitsPerSample_ = le16(h.data() + 34);
     dataSize_ = dataSize;
     const std::uint64_t headerSize = dataFollows ? 44 : static_cast<std::uint64_t>(formatSize) + 40;
-    fileSize_ = static_cast<std::uint64_t>(le32(h.data() + 4)) + 8;
+    const std::uint32_t riffSize = le32(h.data() + 4);
+    // A WAV written to a pipe cannot go back to fill in its sizes: they stay 0 or 0xFFFFFFFF.
+    auto unknown = [](std::uint32_t size) { return size == 0 || size == 0xFFFFFFFFu; };
+    fileSize_ = unknown(riffSize) ? source.size() : static_cast<std::uint64_t>(riffSize) + 8;
+    if (dataFollows) {
+        // The samples run to the end of what the file really holds when the header cannot tell
+        // or promises more (a file cut short).
+        const std::uint64_t present = source.size() > 44 ? source.size() - 44 : 0;
+        if (unknown(dataSize) || dataSize > present) {
+            dataSize_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(present, 0xFFFFFFFFu));
+        }
+    }
     headerSize_ = static_cast<std::uint16_t>(fileSize_ < headerSize ? fileSize_ : headerSize);
     return true;
 }

@@ -24,9 +24,12 @@ class TWAVfile {
     std::uint32_t bytesPerSecond() const { return bytesPerSecond_; }
     std::uint16_t blockAlign() const { return blockAlign_; }
     std::uint16_t bitsPerSample() const { return bitsPerSample_; }
-    // The data chunk's size, or the sample count of a fact chunk after the format chunk.
+    // The data chunk's size, or the sample count of a fact chunk after the format chunk. A data
+    // size of 0 or 0xFFFFFFFF (a WAV written to a pipe), or one larger than the file holds, is
+    // replaced by the bytes that really follow the header.
     std::uint32_t dataSize() const { return dataSize_; }
     std::uint16_t headerSize() const { return headerSize_; }
+    // The RIFF size + 8; the real size when the RIFF size field is 0 or 0xFFFFFFFF.
     std::uint64_t fileSize() const { return fileSize_; }
 
   private:

@@ -269,6 +269,35 @@ TEST_F(Playback, LevelsAndSpectrumOfAFullScaleTone) {
     EXPECT_EQ(system_.level(0), -1);
 }
 
+TEST(Levels, TheLevelCoversTwentyMillisecondsAtHighDeviceRates) {
+    for (const int rate : {96000, 192000}) {
+        SCOPED_TRACE(rate);
+        TempDir dir;
+        // 100 ms of tone, then silence.
+        const std::string path = dir.file("burst.wav");
+        ASSERT_EQ(noctiva::test::runProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f",
+                                             "lavfi", "-i",
+                                             "aevalsrc=if(lt(t\\,0.1)\\,0.5*sin(2*PI*1000*t)\\,0)|"
+                                             "if(lt(t\\,0.1)\\,0.5*sin(2*PI*1000*t)\\,0):s=" +
+                                                 std::to_string(rate) + ":d=0.5",
+                                             path}),
+                  0);
+        AudioSystem system;
+        initOffline(system, rate);
+        const ChannelId ch = system.openFile(path, StreamFlags{SampleFormat::Float32, false});
+        ASSERT_NE(ch, 0u);
+        ASSERT_TRUE(system.play(ch));
+        // 12 ms after the tone ended: still inside the last 20 ms.
+        renderFrames(system, static_cast<std::size_t>(rate) * 112 / 1000);
+        const std::int32_t level = system.level(ch);
+        EXPECT_EQ(level & 0xFFFF, 64);
+        EXPECT_EQ(level >> 16, 64);
+        // 25 ms after it: gone from the window.
+        renderFrames(system, static_cast<std::size_t>(rate) * 13 / 1000);
+        EXPECT_EQ(system.level(ch), 0);
+    }
+}
+
 TEST_F(Playback, UserStreamAndRecordedLineInput) {
     ASSERT_TRUE(system_.recordInit());
     const auto inputs = system_.recordInputs();

@@ -416,6 +416,89 @@ TEST_F(CliRender, ALineInputEntryWithoutALimitIsWarnedAbout) {
 
 // On a real device (the test script's sound server with a null sink): SIGINT runs Stop with its
 // fade, and the program ends once that fade has run, without starting anything else.
+TEST_F(CliRender, AFileThatFailsWhilePlayingEndsItsTrackAndTheListMovesOn) {
+    struct Case {
+        const char* name;
+        bool remove;        // else cut the file short under the playing stream
+        std::size_t fails;  // "fail" lines expected
+    };
+    for (const Case c : {Case{"removed", true, 1}, Case{"truncated", false, 0}}) {
+        SCOPED_TRACE(c.name);
+        // Two minutes of the first track (8 kHz, so the file stays small), then a short one.
+        const std::string first = test::WriteLevelWav(dir_.file("long.wav"), 0.1f, 120.0, "", 8000);
+        const std::string list = Playlist("fail.m3u", {first, Track("two.wav", 0.2f, 2.0)});
+        const std::vector<std::string> argv = {cliPath(),
+                                               "render",
+                                               "--home",
+                                               home_,
+                                               "--start",
+                                               "2026-12-12 10:00:00",
+                                               "--max-seconds",
+                                               "100",
+                                               "-o",
+                                               dir_.file("out.wav"),
+                                               list};
+        std::vector<char*> args;
+        for (const auto& a : argv) {
+            args.push_back(const_cast<char*>(a.c_str()));
+        }
+        args.push_back(nullptr);
+        int pipefd[2];
+        ASSERT_EQ(::pipe(pipefd), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipefd[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipefd[0]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipefd[1]);
+        std::string out;
+        char buf[4096];
+        while (out.find("\"start\"") == std::string::npos) {
+            const ssize_t n = ::read(pipefd[0], buf, sizeof buf);
+            if (n <= 0) {
+                break;
+            }
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        // Hold the render while the file goes away, so it surely happens mid-track.
+        ::kill(pid, SIGSTOP);
+        if (c.remove) {
+            std::filesystem::remove(first);
+        } else {
+            std::filesystem::resize_file(first, 1000);
+        }
+        ::kill(pid, SIGCONT);
+        for (ssize_t n = 0; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) {
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(pipefd[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+
+        const auto events = parseEvents(out);
+        const auto starts = only(events, "start");
+        ASSERT_EQ(starts.size(), 2u) << out;
+        EXPECT_EQ(starts[1].file, dir_.file("two.wav"));
+        const auto fails = only(events, "fail");
+        ASSERT_EQ(fails.size(), c.fails) << out;
+        if (c.fails > 0) {
+            EXPECT_EQ(fails[0].file, first);
+        }
+        // The air moved on and stopped after the second track, long before the limit.
+        noctiva::test::WavData wav;
+        ASSERT_TRUE(noctiva::test::readWav(dir_.file("out.wav"), wav));
+        const double lengthMs = static_cast<double>(wav.frames()) * 1000.0 / wav.sampleRate;
+        EXPECT_LT(lengthMs, starts[1].tMs + 2100.0);
+        EXPECT_LT(lengthMs, 60000.0);
+        EXPECT_NEAR(At(wav, starts[1].tMs + 1000.0), 0.2f, 0.003f);
+    }
+}
+
 TEST_F(CliRender, PlayStopsWithItsFadeOnSigint) {
     if (std::getenv("NOCTIVA_SOUND_SERVER") == nullptr) {
         GTEST_SKIP() << "needs the sound server of scripts/with-sound-server.sh";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/atomic_file.hpp"
 #include "deck_fixture.hpp"
 #include "engine/output_setup.hpp"
 
@@ -86,17 +87,75 @@ TEST_F(DeckFixture, EndIsReportedFiftyMillisecondsBeforeTheLength) {
     EXPECT_EQ(deck_->GetState(), kStateStop);
 }
 
-TEST_F(DeckFixture, ADeletedFileStopsWithinATickAndReportsStop) {
+TEST_F(DeckFixture, AWavWrittenToAPipePlaysToItsLastSample) {
+    // Size fields of 0xFFFFFFFF: the header cannot tell the length.
+    const std::string file = Tone("piped.wav", 1.0);
+    std::string bytes;
+    ASSERT_TRUE(base::readWholeFile(file, bytes));
+    const std::size_t data = bytes.find("data");
+    bytes.replace(4, 4, "\xFF\xFF\xFF\xFF");
+    bytes.replace(data + 4, 4, "\xFF\xFF\xFF\xFF");
+    noctiva::test::writeFile(file, bytes);
+
+    deck_->PlayFile(file);
+    EXPECT_EQ(deck_->GetLength(), 1000);
+    Render(500);
+    deck_->CheckEnd();
+    EXPECT_EQ(deck_->GetState(), kStatePlay);
+    EXPECT_GT(Peak(Render(440)), 0.4f);
+    deck_->CheckEnd();
+    EXPECT_EQ(deck_->GetState(), kStatePlay);
+    Render(10);
+    deck_->CheckEnd();
+    EXPECT_EQ(deck_->GetState(), kStateEnd);
+}
+
+TEST_F(DeckFixture, ADeletedFileEndsItsTrackWithinATickAndReportsTheFailureOnce) {
     const std::string file = Tone("a.wav", 5.0);
     deck_->PlayFile(file);
     Render(50);
     deck_->CheckEnd();
+    EXPECT_FALSE(deck_->TakeFailure());
     std::filesystem::remove(file);
+    const std::uint64_t removedAt = context_->Audio().sampleClock();
     Render(50);
     deck_->CheckEnd();
     Render(50);
+    deck_->CheckEnd();
+    // "end", not "stop": the end-of-track handling moves on to the next entry.
+    EXPECT_EQ(deck_->GetState(), kStateEnd);
+    EXPECT_LE(deck_->EndFrame(), removedAt + 2 * 4410 + 441);
+    EXPECT_EQ(deck_->LastError(), static_cast<int>(audio::ErrorCode::FileNotFound));
+    EXPECT_TRUE(deck_->TakeFailure());
+    EXPECT_FALSE(deck_->TakeFailure());
+    // The stream is cut after its 4 ms fade: silence from then on.
+    EXPECT_GT(Peak(Render(5)), 0.0f);
+    EXPECT_LT(Peak(Render(50)), 1e-6f);
+    // A paused deck whose file goes away stops, as before.
+    const std::string other = Tone("b.wav", 5.0);
+    deck_->PlayFile(other);
+    Render(50);
+    deck_->Pause();
+    std::filesystem::remove(other);
+    Render(150);
     deck_->CheckEnd();
     EXPECT_EQ(deck_->GetState(), kStateStop);
+    EXPECT_FALSE(deck_->TakeFailure());
+}
+
+TEST_F(DeckFixture, AFileCutShortWhilePlayingEndsAtItsNewEnd) {
+    const std::string file = Tone("a.wav", 5.0);
+    deck_->PlayFile(file);
+    Render(100);
+    deck_->CheckEnd();
+    // Cut the file to a few hundred milliseconds under the playing stream.
+    std::filesystem::resize_file(file, 44 + 44100 * 4 / 4);
+    for (int i = 0; i < 20 && deck_->GetState() == kStatePlay; ++i) {
+        Render(50);
+        deck_->CheckEnd();
+    }
+    EXPECT_EQ(deck_->GetState(), kStateEnd);
+    EXPECT_LT(deck_->EndFrame(), 44100u);
 }
 
 TEST_F(DeckFixture, ExtensionsAreComparedLowerCased) {

@@ -20,6 +20,11 @@ TEST_F(DeckFixture, LineInInAnyFolderAndLetterCaseOpensTheLineInput) {
     ASSERT_TRUE(lineIn.IsSetUp());
     ASSERT_NE(lineIn.Stream(), 0u);
     EXPECT_EQ(lineIn.InUse(), 0);
+    // The switched-on line input's own setting (its full level), not its index 0.
+    EXPECT_EQ(lineIn.InputSetting(), 100);
+    EXPECT_EQ(context_->Audio().recordInputSetting(0),
+              (static_cast<std::int32_t>(audio::InputType::Line) << 24) | 100);
+    EXPECT_EQ(context_->Audio().recordInputSetting(1), -1);
 
     deck_->PlayFile("C:\\Any\\Folder\\LINE.IN");
     EXPECT_TRUE(deck_->IsLineIn());

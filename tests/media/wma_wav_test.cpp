@@ -213,6 +213,37 @@ TEST(WavFileTest, DescriptionsAndTheSixChannelFile) {
     EXPECT_EQ(wav.bitsPerSample(), 16);
 }
 
+TEST(WavFileTest, SizesThatCannotTellAreTakenFromTheFile) {
+    struct Case {
+        const char* name;
+        std::uint32_t riffSize, dataSize;
+        std::size_t present;  // data bytes really in the file
+        std::uint32_t expectedData;
+        std::uint64_t expectedFile;
+    };
+    const Case cases[] = {
+        {"piped, zero sizes", 0, 0, 1000, 1000, 1044},
+        {"piped, all ones", 0xFFFFFFFFu, 0xFFFFFFFFu, 1000, 1000, 1044},
+        {"cut short", 36 + 4000, 4000, 1000, 1000, 4044},
+        {"followed by a tag", 36 + 1000, 1000, 1128, 1000, 1044},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string h = "RIFF";
+        putLe(h, c.riffSize, 4);
+        h += wavHeader(2, 44100, 16).substr(8, 32);  // "WAVE", the format chunk, "data"
+        putLe(h, c.dataSize, 4);
+        h += std::string(c.present, '\0');
+        TWAVfile wav;
+        MemorySource source(h);
+        ASSERT_TRUE(wav.read(source));
+        ASSERT_TRUE(wav.valid());
+        EXPECT_EQ(wav.dataSize(), c.expectedData);
+        EXPECT_EQ(wav.fileSize(), c.expectedFile);
+        EXPECT_EQ(wav.headerSize(), 44);
+    }
+}
+
 TEST(WavFileTest, FactChunkAndTagAtTheEnd) {
     // fmt chunk of 18 bytes followed by a fact chunk with the sample count.
     std::string h = "RIFF";
