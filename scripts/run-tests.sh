@@ -4,12 +4,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# A compiler cache, where the machine has one, makes the second and later runs much shorter.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 
 run_suite() {
     local dir=$1
     shift
     # Developers' and CI builds treat warnings as errors.
-    cmake -S . -B "$dir" -G Ninja -DNOCTIVA_WERROR=ON "$@" >/dev/null
+    cmake -S . -B "$dir" -G Ninja -DNOCTIVA_WERROR=ON "${launcher[@]}" "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
     # The end-to-end test needs a sound server; start one with a null sink for this run.
     bash scripts/with-sound-server.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs"
