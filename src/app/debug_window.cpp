@@ -1,6 +1,7 @@
 #include "app/debug_window.hpp"
 
 #include <QGridLayout>
+#include <algorithm>
 
 namespace noctiva::app {
 
@@ -8,6 +9,14 @@ namespace {
 
 QString text(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// A path has no spaces to wrap at; a zero-width space after each separator lets the narrow
+// window break it between folders instead of pushing its captions off the edge.
+QString wrappablePath(const std::string& path) {
+    QString shown = text(path);
+    shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    return shown;
 }
 
 }  // namespace
@@ -19,6 +28,11 @@ TDbgFrm::TDbgFrm(Source source, QWidget* parent)
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setVerticalSpacing(2);
+    // The window never shrinks below what its captions need, whatever the desktop's font.
+    grid->setSizeConstraint(QLayout::SetMinimumSize);
+    QFont small = font();
+    small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1.0));
+    setFont(small);
     fadeType_ = addRow("Fade type:", 0);
     now_ = addRow("Now:", 1);
     fadeOutTime_ = addRow("FadeOut time:", 2);
@@ -76,8 +90,8 @@ void TDbgFrm::refresh() {
     timerId_->setText(QString::number(d.TimerID));
     isFading_->setText(d.IsFading ? QStringLiteral("1") : QStringLiteral("0"));
     timeWorking_->setText(text(d.TimeWorking));
-    aFileName_->setText(QStringLiteral("A.FileName= %1").arg(text(d.AFileName)));
-    bFileName_->setText(QStringLiteral("B.FileName= %1").arg(text(d.BFileName)));
+    aFileName_->setText(wrappablePath(d.AFileName));
+    bFileName_->setText(wrappablePath(d.BFileName));
 }
 
 }  // namespace noctiva::app
