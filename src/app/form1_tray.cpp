@@ -40,6 +40,10 @@ void TForm1::buildTray() {
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
                     restoreFromTray();
+                } else if (reason == QSystemTrayIcon::Context && isVisible()) {
+                    // The menu acts on the player: bring it forward while the menu is open.
+                    raise();
+                    activateWindow();
                 }
             });
     tray_->show();

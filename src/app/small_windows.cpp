@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -38,7 +39,22 @@ Taboutfrm::Taboutfrm(QWidget* parent) : QDialog(parent) {
                        static_cast<QWidget*>(about), static_cast<QWidget*>(link)}) {
         layout->addWidget(w);
     }
+    // Ctrl+Shift+F1 shows who made the program: a small thank-you kept out of the way.
+    auto* credits = new QLabel(
+        QStringLiteral("Noctiva делали для ночных смен, утренних эфиров и всех, кто держит "
+                       "станцию в эфире без пауз. Спасибо звукорежиссёрам и ведущим, чьи "
+                       "замечания сделали её лучше."),
+        this);
+    credits->setObjectName(QStringLiteral("lCredits"));
+    credits->setWordWrap(true);
+    credits->hide();
+    layout->addWidget(credits);
     layout->addWidget(buttons);
+    auto* reveal = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F1), this);
+    connect(reveal, &QShortcut::activated, this, [this, credits] {
+        credits->show();
+        update();
+    });
     setAttribute(Qt::WA_DeleteOnClose);
 }
 

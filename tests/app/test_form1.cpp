@@ -20,12 +20,14 @@
 #include "app/find_dialog.hpp"
 #include "app/form1.hpp"
 #include "app/message_boxes.hpp"
+#include "app/small_windows.hpp"
 #include "base/data_folder.hpp"
 #include "engine/deck_state.hpp"
 #include "ui/ws_list_view.hpp"
 
 using noctiva::app::Answer;
 using noctiva::app::FormOptions;
+using noctiva::app::Taboutfrm;
 using noctiva::app::TForm1;
 using noctiva::playlists::ListId;
 using noctiva::playlists::PlaylistEntry;
@@ -485,6 +487,24 @@ class TestForm1 : public QObject {
 
     // Without a tray, minimising keeps the window (and its taskbar entry): it is never hidden
     // where nothing could bring it back.
+    void aboutBoxShowsCreditsOnCtrlShiftF1() {
+        QWidget parent;
+        Taboutfrm about(&parent);
+        about.setAttribute(Qt::WA_DeleteOnClose, false);
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        auto* version = about.findChild<QLabel*>(QStringLiteral("lVersion"));
+        QVERIFY(version != nullptr);
+        QVERIFY(version->text().startsWith(QStringLiteral("Версия: ")));
+        auto* credits = about.findChild<QLabel*>(QStringLiteral("lCredits"));
+        QVERIFY(credits != nullptr);
+        QVERIFY(!credits->isVisible());
+        QTest::keyClick(&about, Qt::Key_F1, Qt::ControlModifier);
+        QVERIFY(!credits->isVisible());
+        QTest::keyClick(&about, Qt::Key_F1, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(credits->isVisible());
+    }
+
     void minimiseWithoutTrayKeepsTheWindow() {
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             QSKIP("this desktop has a tray");
