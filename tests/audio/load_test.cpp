@@ -100,6 +100,12 @@ class WakeProbe {
 };
 
 TEST(AirUnderLoad, ALongTrackPlaysWithoutADropoutWhileEveryCoreIsBusy) {
+    // Whether a shared or virtual machine keeps a real-time thread on time under full load is
+    // the machine's property as much as ours, and the test holds every core for minutes: it runs
+    // when asked for, on a machine that stands for a studio's.
+    if (std::getenv("NOCTIVA_LOAD_TEST") == nullptr) {
+        GTEST_SKIP() << "set NOCTIVA_LOAD_TEST=1 to play two minutes with every core busy";
+    }
     if (std::getenv("NOCTIVA_SOUND_SERVER") == nullptr) {
         GTEST_SKIP() << "needs the sound server that scripts/with-sound-server.sh starts";
     }
