@@ -1,11 +1,16 @@
 // The main window driven as an operator drives it: widgets found by objectName, keys and clicks
 // sent to them, the playout core on the null backend (real time, no sound).
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -521,6 +526,36 @@ class TestForm1 : public QObject {
         QVERIFY(window.isVisible());
         QVERIFY(window.isMinimized());
         window.close();
+    }
+
+    // A screen reader names every control an operator can use: a caption, or for an image-only
+    // button its hint.
+    void everyControlHasAnAccessibleName() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        QStringList unnamed;
+        int examined = 0;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(w) != nullptr ||
+                                 qobject_cast<QAbstractSlider*>(w) != nullptr ||
+                                 qobject_cast<QLineEdit*>(w) != nullptr ||
+                                 qobject_cast<QAbstractItemView*>(w) != nullptr;
+            if (!control || !w->isVisibleTo(window.get()) || w->parentWidget() == nullptr ||
+                qobject_cast<QAbstractItemView*>(w->parentWidget()) != nullptr) {
+                continue;
+            }
+            ++examined;
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+            if (face == nullptr || face->text(QAccessible::Name).trimmed().isEmpty()) {
+                unnamed << (w->objectName().isEmpty()
+                                ? QString::fromUtf8(w->metaObject()->className())
+                                : w->objectName());
+            }
+        }
+        qInfo("controls examined: %d", examined);
+        // The transport row, tool bar, sliders and lists alone are well over twenty.
+        QVERIFY(examined > 20);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }
 
     // The status bar says what it is on; the caption carries the version; the clock runs.
