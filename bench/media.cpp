@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -26,34 +27,36 @@ using namespace noctiva;
 
 constexpr int kFileCount = 1000;
 
-// 1,000 MP3 files of 30 s at 128 kbit/s (with the encoder's ID3v2 tag), each with its own ID3v1
-// tag, read once so they are in the page cache; removed at exit.
-class Library {
+// Copies of one encoded MP3, each with its own ID3v1 tag, read once so they are in the page cache;
+// removed at exit. `encode` writes the master file and returns its bytes (empty on failure).
+class TaggedMp3Library {
   public:
-    Library() {
-        folder_ = (fs::temp_directory_path() / ("noctiva-bench-media-" + std::to_string(getpid())))
-                      .string();
+    TaggedMp3Library(const std::string& name, int count,
+                     const std::function<std::string(const std::string&)>& encode) {
+        folder_ =
+            (fs::temp_directory_path() / ("noctiva-bench-" + name + "-" + std::to_string(getpid())))
+                .string();
         fs::create_directories(folder_);
-        const std::string master = folder_ + "/master.mp3";
-        const std::string audio = noctiva::bench::EncodeSineMp3(master, 30);
+        const std::string audio = encode(folder_ + "/master.mp3");
         if (audio.empty()) {
             std::fprintf(stderr, "ffmpeg failed\n");
             return;
         }
-        for (int i = 0; i < kFileCount; ++i) {
-            const std::string tag = noctiva::bench::NumberedId3v1Tag(i);
-            const std::string path = folder_ + "/track" + std::to_string(i) + ".mp3";
-            std::ofstream(path, std::ios::binary) << audio << tag;
+        for (int i = 0; i < count; ++i) {
+            const std::string path = folder_ + "/" + name + std::to_string(i) + ".mp3";
+            std::ofstream(path, std::ios::binary) << audio << noctiva::bench::NumberedId3v1Tag(i);
             files_.push_back(path);
         }
         for (const auto& f : files_) {
             benchmark::DoNotOptimize(noctiva::bench::ReadAll(f).size());
         }
     }
-    ~Library() {
+    ~TaggedMp3Library() {
         std::error_code ec;
         fs::remove_all(folder_, ec);
     }
+    TaggedMp3Library(const TaggedMp3Library&) = delete;
+    TaggedMp3Library& operator=(const TaggedMp3Library&) = delete;
     const std::vector<std::string>& files() const { return files_; }
 
   private:
@@ -61,8 +64,11 @@ class Library {
     std::vector<std::string> files_;
 };
 
-const Library& library() {
-    static Library lib;
+// 1,000 MP3 files of 30 s at 128 kbit/s (with the encoder's ID3v2 tag).
+const TaggedMp3Library& library() {
+    static const TaggedMp3Library lib("track", kFileCount, [](const std::string& master) {
+        return noctiva::bench::EncodeSineMp3(master, 30);
+    });
     return lib;
 }
 
@@ -108,46 +114,16 @@ void BM_ProbeDuration(benchmark::State& state) {
 }
 BENCHMARK(BM_ProbeDuration)->Unit(benchmark::kMicrosecond)->Iterations(kFileCount);
 
-// 20 VBR MP3 files of 3 minutes without a Xing header, each with its own ID3v1 tag: their length
-// cannot be read from a header but must be counted from the frames. Removed at exit.
-class VbrLibrary {
-  public:
-    static constexpr int kSeconds = 180;
-    VbrLibrary() {
-        folder_ = (fs::temp_directory_path() / ("noctiva-bench-vbr-" + std::to_string(getpid())))
-                      .string();
-        fs::create_directories(folder_);
-        const std::string master = folder_ + "/master.mp3";
-        if (!noctiva::bench::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi",
-                                         "-i", "sine=f=440:r=44100:d=" + std::to_string(kSeconds),
-                                         "-ac", "2", "-c:a", "libmp3lame", "-q:a", "2",
-                                         "-write_xing", "0", master})) {
-            std::fprintf(stderr, "ffmpeg failed\n");
-            return;
-        }
-        const std::string audio = noctiva::bench::ReadAll(master);
-        for (int i = 0; i < 20; ++i) {
-            const std::string path = folder_ + "/vbr" + std::to_string(i) + ".mp3";
-            std::ofstream(path, std::ios::binary) << audio << noctiva::bench::NumberedId3v1Tag(i);
-            files_.push_back(path);
-        }
-        for (const auto& f : files_) {
-            benchmark::DoNotOptimize(noctiva::bench::ReadAll(f).size());
-        }
-    }
-    ~VbrLibrary() {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
-    const std::vector<std::string>& files() const { return files_; }
-
-  private:
-    std::string folder_;
-    std::vector<std::string> files_;
-};
-
-const VbrLibrary& vbrLibrary() {
-    static VbrLibrary lib;
+// 20 VBR MP3 files of 3 minutes without a Xing header: their length cannot be read from a
+// header but must be counted from the frames.
+const TaggedMp3Library& vbrLibrary() {
+    static const TaggedMp3Library lib("vbr", 20, [](const std::string& master) {
+        const bool encoded =
+            noctiva::bench::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi",
+                                        "-i", "sine=f=440:r=44100:d=180", "-ac", "2", "-c:a",
+                                        "libmp3lame", "-q:a", "2", "-write_xing", "0", master});
+        return encoded ? noctiva::bench::ReadAll(master) : std::string();
+    });
     return lib;
 }
 
