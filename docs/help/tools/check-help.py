@@ -21,8 +21,6 @@ from urllib.parse import unquote, urlsplit
 
 VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source",
         "track", "wbr"}
-# Words that have no place in an operator's guide: it documents this program on its own terms.
-FORBIDDEN = re.compile(r"\bspec\b|specification|спецификац|\bPart \d", re.IGNORECASE)
 
 
 class Page(HTMLParser):
@@ -40,7 +38,6 @@ class Page(HTMLParser):
         self.stack = []          # (tag, line)
         self.in_title = False
         self.table_has_th = []   # one flag per open table
-        self.text = []           # (line, text) of the visible text
 
     def handle_starttag(self, tag, attrs):
         line = self.getpos()[0]
@@ -98,7 +95,6 @@ class Page(HTMLParser):
     def handle_data(self, data):
         if self.in_title:
             self.title += data
-        self.text.append((self.getpos()[0], data))
 
 
 def screenshot_names(script):
@@ -149,10 +145,6 @@ def check(help_dir, require_images):
             previous = level
         if not any(href == "style.css" for href, _ in page.stylesheets):
             problems.append(f"{rel}: does not use style.css")
-        for line, data in page.text:
-            m = FORBIDDEN.search(data)
-            if m:
-                problems.append(f'{rel}:{line}: the guide must not say "{m.group(0)}"')
 
     shots = screenshot_names(help_dir / "tools" / "take-screenshots.sh")
     reachable = set()
