@@ -1,10 +1,6 @@
 // noctiva-cli render run as a program: the events it prints, the WAV it writes, its limits and
 // its refusals.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,8 +16,7 @@
 #include "config/profile_files.hpp"
 #include "playout_fixture.hpp"
 #include "support/fixtures.hpp"
-
-extern char** environ;
+#include "support/running_program.hpp"
 
 namespace noctiva::automation {
 namespace {
@@ -371,45 +366,14 @@ TEST_F(CliRender, ALineInputEntryWithoutALimitIsWarnedAbout) {
     const std::string list = Playlist("live.m3u", {Track("one.wav", 0.1f, 0.5), "line.in"});
     const std::vector<std::string> argv = {
         cliPath(), "render", "--home", home_, "-o", dir_.file("out.wav"), list};
-    std::vector<char*> args;
-    for (const auto& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    int pipefd[2];
-    ASSERT_EQ(::pipe(pipefd), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipefd[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipefd[0]);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipefd[1]);
+    noctiva::test::RunningProgram render(argv, STDERR_FILENO);
+    ASSERT_TRUE(render.started());
     // The warning comes before any audio is rendered: the first line of standard error, long
     // before this wait ends.
-    std::string err;
-    char buf[4096];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (err.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd ready{pipefd[0], POLLIN, 0};
-        if (::poll(&ready, 1, 100) <= 0) {
-            continue;
-        }
-        const ssize_t n = ::read(pipefd[0], buf, sizeof buf);
-        if (n <= 0) {
-            break;
-        }
-        err.append(buf, static_cast<std::size_t>(n));
-    }
-    ::kill(pid, SIGINT);
-    for (ssize_t n = 0; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) {
-        err.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(pipefd[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    render.readUntil("\n", std::chrono::seconds(10));
+    render.signal(SIGINT);
+    render.finish();
+    const std::string& err = render.output();
     EXPECT_NE(err.find("line.in"), std::string::npos) << err;
     EXPECT_NE(err.find("--max-seconds"), std::string::npos) << err;
 }
@@ -438,47 +402,19 @@ TEST_F(CliRender, AFileThatFailsWhilePlayingEndsItsTrackAndTheListMovesOn) {
                                                "-o",
                                                dir_.file("out.wav"),
                                                list};
-        std::vector<char*> args;
-        for (const auto& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        int pipefd[2];
-        ASSERT_EQ(::pipe(pipefd), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipefd[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipefd[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipefd[1]);
-        std::string out;
-        char buf[4096];
-        while (out.find("\"start\"") == std::string::npos) {
-            const ssize_t n = ::read(pipefd[0], buf, sizeof buf);
-            if (n <= 0) {
-                break;
-            }
-            out.append(buf, static_cast<std::size_t>(n));
-        }
+        noctiva::test::RunningProgram render(argv, STDOUT_FILENO);
+        ASSERT_TRUE(render.started());
+        render.readUntil("\"start\"");
         // Hold the render while the file goes away, so it surely happens mid-track.
-        ::kill(pid, SIGSTOP);
+        render.signal(SIGSTOP);
         if (c.remove) {
             std::filesystem::remove(first);
         } else {
             std::filesystem::resize_file(first, 1000);
         }
-        ::kill(pid, SIGCONT);
-        for (ssize_t n = 0; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) {
-            out.append(buf, static_cast<std::size_t>(n));
-        }
-        ::close(pipefd[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        render.signal(SIGCONT);
+        EXPECT_EQ(render.finish(), 0);
+        const std::string& out = render.output();
 
         const auto events = parseEvents(out);
         const auto starts = only(events, "start");
@@ -510,46 +446,19 @@ TEST_F(CliRender, PlayStopsWithItsFadeOnSigint) {
         Playlist("play.m3u", {Track("one.wav", 0.1f, 6.0), Track("two.wav", 0.2f, 5.0)});
     const std::vector<std::string> argv = {cliPath(), "play",    "--home", home_,
                                            "--fade",  "music=1", list};
-    std::vector<char*> args;
-    for (const auto& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    int pipefd[2];
-    ASSERT_EQ(::pipe(pipefd), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipefd[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipefd[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipefd[1]);
+    noctiva::test::RunningProgram play(argv, STDOUT_FILENO);
+    ASSERT_TRUE(play.started());
     // Wait for the first start line, then let it play a little before the signal.
-    std::string out;
-    char buf[4096];
-    while (out.find("\"start\"") == std::string::npos) {
-        const ssize_t n = ::read(pipefd[0], buf, sizeof buf);
-        if (n <= 0) {
-            break;
-        }
-        out.append(buf, static_cast<std::size_t>(n));
-    }
+    play.readUntil("\"start\"");
     std::this_thread::sleep_for(std::chrono::milliseconds(1800));
     const auto signalled = std::chrono::steady_clock::now();
-    ::kill(pid, SIGINT);
-    for (ssize_t n = 0; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) {
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(pipefd[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    play.signal(SIGINT);
+    const int exitStatus = play.finish();
+    const std::string& out = play.output();
     const double tookMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - signalled)
             .count();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(exitStatus, 0);
     const auto events = parseEvents(out);
     EXPECT_EQ(only(events, "start").size(), 1u) << out;
     const auto stops = only(events, "stop");
