@@ -465,7 +465,11 @@ TEST_F(CliRender, PlayStopsWithItsFadeOnSigint) {
     const auto fades = only(events, "fade");
     ASSERT_EQ(stops.size(), 1u) << out;
     ASSERT_EQ(fades.size(), 1u) << out;
-    EXPECT_NEAR(fades[0].tMs, stops[0].tMs, 1.0);
+    // On a live device the stop is dated when it is asked for and the fade from the frame its
+    // ramp starts on, which is the next device period at the latest (about 7.5 ms here; a slow
+    // sanitizer build can take that long between the two).
+    EXPECT_GE(fades[0].tMs, stops[0].tMs - 1.0);
+    EXPECT_LE(fades[0].tMs, stops[0].tMs + 10.0);
     // The 1 s fade, then the program ends (with room for a slow machine).
     EXPECT_GE(tookMs, 900.0);
     EXPECT_LT(tookMs, 3000.0);
