@@ -1,8 +1,9 @@
 #pragma once
 
 #include <functional>
-
 #include <string>
+#include <vector>
+
 #include "automation/playout.hpp"
 
 class QTabWidget;
@@ -13,6 +14,9 @@ class TLevelMeter;
 }
 
 namespace noctiva::app {
+
+// What each tab adds to be shown again from the core's settings (after a profile load).
+using TabRefreshers = std::vector<std::function<void()>>;
 
 // The controls of the side panel the window keeps a hand on.
 struct SideTabs {
