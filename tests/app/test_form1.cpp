@@ -28,6 +28,7 @@
 #include "app/small_windows.hpp"
 #include "base/data_folder.hpp"
 #include "engine/deck_state.hpp"
+#include "support/form_fixture.hpp"
 #include "ui/ws_list_view.hpp"
 
 using noctiva::app::Answer;
@@ -37,99 +38,26 @@ using noctiva::app::TForm1;
 using noctiva::playlists::ListId;
 using noctiva::playlists::PlaylistEntry;
 
-namespace {
-
-// Keeps every box the window would show, and answers its questions as told.
-class RecordedBoxes final : public noctiva::app::Boxes {
-  public:
-    explicit RecordedBoxes(std::shared_ptr<std::vector<std::string>> texts)
-        : texts_(std::move(texts)) {}
-    void showMessage(std::string_view text, std::string_view caption,
-                     noctiva::base::MessageIcon) override {
-        texts_->push_back(std::string(caption) + ": " + std::string(text));
-    }
-    bool askYesNo(std::string_view text, std::string_view) override {
-        texts_->emplace_back(text);
-        return false;
-    }
-    Answer askYesNoCancel(std::string_view text, std::string_view) override {
-        texts_->emplace_back(text);
-        return Answer::No;
-    }
-
-  private:
-    std::shared_ptr<std::vector<std::string>> texts_;
-};
-
-bool makeTone(const QString& path, double seconds, int frequency) {
-    QProcess sox;
-    sox.start(
-        QStringLiteral("sox"),
-        {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
-         QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), path,
-         QStringLiteral("synth"), QString::number(seconds), QStringLiteral("sine"),
-         QString::number(frequency), QStringLiteral("vol"), QStringLiteral("0.5")});
-    return sox.waitForFinished(20000) && sox.exitCode() == 0;
-}
-
-PlaylistEntry entryFor(const QString& path) {
-    PlaylistEntry e;
-    e.FileName = path.toStdString();
-    e.DisplayName = QFileInfo(path).completeBaseName().toStdString();
-    e.TimeText = "00:03";
-    return e;
-}
-
-QString testTmp() {
-    const QByteArray base = qgetenv("NOCTIVA_TEST_TMP");
-    if (!base.isEmpty()) {
-        QDir().mkpath(QString::fromLocal8Bit(base));
-        return QString::fromLocal8Bit(base) + QStringLiteral("/app-XXXXXX");
-    }
-    return QDir::tempPath() + QStringLiteral("/app-XXXXXX");
-}
-
-}  // namespace
+using noctiva::testing::entryFor;
+using noctiva::testing::FormFixture;
 
 class TestForm1 : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::shared_ptr<std::vector<std::string>> boxes_;
-    std::vector<QString> tones_;
+    FormFixture fx_;
 
-    std::string dataFolder() const { return dir_->path().toStdString() + "/data/"; }
-
+    std::string dataFolder() const { return fx_.dataFolder(); }
     std::unique_ptr<TForm1> makeWindow(
         noctiva::audio::Backend backend = noctiva::audio::Backend::Null) {
-        FormOptions options;
-        options.dataFolder = dataFolder();
-        options.backend = backend;
-        options.boxes = std::make_unique<RecordedBoxes>(boxes_);
-        options.trayIcon = false;
-        options.helpFolder = dir_->path().toStdString() + "/no-help";
-        auto window = std::make_unique<TForm1>(std::move(options));
-        window->show();
-        if (!QTest::qWaitFor([&] { return window->startupDone(); }, 5000)) {
-            return nullptr;
-        }
-        return window;
+        return fx_.makeWindow(backend);
     }
-
     template <typename T>
     static T* find(TForm1& window, const char* name) {
-        return window.findChild<T*>(QString::fromLatin1(name));
+        return FormFixture::find<T>(window, name);
     }
-
-    // Master holds the test's tones, nothing on air.
     static void fillMaster(TForm1& window, const std::vector<QString>& files) {
-        std::vector<PlaylistEntry> rows;
-        for (const QString& f : files) {
-            rows.push_back(entryFor(f));
-        }
-        window.lists().master().insertRows(0, rows);
-        window.lists().RenumberList();
+        FormFixture::fillMaster(window, files);
     }
 
     static void doubleClickRow(noctiva::ui::TWsListView* view, int row) {
@@ -140,20 +68,10 @@ class TestForm1 : public QObject {
 
   private slots:
     void initTestCase() {
-        dir_ = std::make_unique<QTemporaryDir>(testTmp());
-        QVERIFY(dir_->isValid());
-        boxes_ = std::make_shared<std::vector<std::string>>();
-        for (int i = 0; i < 3; ++i) {
-            const QString path = dir_->path() + QStringLiteral("/tone%1.wav").arg(i + 1);
-            QVERIFY2(makeTone(path, 3.0, 440 * (i + 1)), "sox could not make a fixture");
-            tones_.push_back(path);
-        }
+        QVERIFY2(fx_.setUp(), "the fixture folder or its sox tones could not be made");
     }
 
-    void init() {
-        boxes_->clear();
-        QDir(QString::fromStdString(dataFolder())).removeRecursively();
-    }
+    void init() { fx_.reset(); }
 
     // The editing actions' enable rules, case by case.
     void actionEnableRules_data() {
@@ -189,13 +107,13 @@ class TestForm1 : public QObject {
         QFETCH(bool, snapshot);
         std::unique_ptr<TForm1> window = makeWindow();
         QVERIFY(window);
-        std::vector<QString> files(tones_.begin(), tones_.begin() + rows);
+        std::vector<QString> files(fx_.tones().begin(), fx_.tones().begin() + rows);
         fillMaster(*window, files);
         auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
         noctiva::playlists::Playlist& list = window->lists().master();
         if (snapshot) {
             // A deleted extra row leaves an undo snapshot behind.
-            list.appendRow(entryFor(tones_[0]));
+            list.appendRow(entryFor(fx_.tones()[0]));
             list.selectOnly(list.size() - 1);
             window->lists().editDelete();
         }
@@ -235,7 +153,7 @@ class TestForm1 : public QObject {
     void doubleClickPutsRowOnAir() {
         std::unique_ptr<TForm1> window = makeWindow();
         QVERIFY(window);
-        fillMaster(*window, tones_);
+        fillMaster(*window, fx_.tones());
         auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
         doubleClickRow(master, 1);
         QTRY_COMPARE(window->lists().master().highlighted(), 1);
@@ -258,7 +176,7 @@ class TestForm1 : public QObject {
     void deleteOnAirRowStopsTheAir() {
         std::unique_ptr<TForm1> window = makeWindow();
         QVERIFY(window);
-        fillMaster(*window, tones_);
+        fillMaster(*window, fx_.tones());
         auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
         doubleClickRow(master, 0);
         QTRY_COMPARE(window->lists().master().highlighted(), 0);
@@ -286,7 +204,7 @@ class TestForm1 : public QObject {
     void hotKeysPlayAndStop() {
         std::unique_ptr<TForm1> window = makeWindow();
         QVERIFY(window);
-        fillMaster(*window, tones_);
+        fillMaster(*window, fx_.tones());
         window->lists().master().selectOnly(0);
         auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
         master->setFocus();
@@ -329,7 +247,8 @@ class TestForm1 : public QObject {
     void dragOfBlockReordersAndUndoRestores() {
         std::unique_ptr<TForm1> window = makeWindow();
         QVERIFY(window);
-        fillMaster(*window, {tones_[0], tones_[1], tones_[2], tones_[0], tones_[1]});
+        fillMaster(*window, {fx_.tones()[0], fx_.tones()[1], fx_.tones()[2], fx_.tones()[0],
+                             fx_.tones()[1]});
         noctiva::playlists::Playlist& list = window->lists().master();
         const auto files = [&] {
             QStringList out;
@@ -368,14 +287,14 @@ class TestForm1 : public QObject {
     void dropOfFilesAndFolderAddsRowsInOrder() {
         std::unique_ptr<TForm1> window = makeWindow();
         QVERIFY(window);
-        fillMaster(*window, {tones_[0]});
-        const QString folder = dir_->path() + QStringLiteral("/dropped");
+        fillMaster(*window, {fx_.tones()[0]});
+        const QString folder = fx_.path() + QStringLiteral("/dropped");
         QDir().mkpath(folder + QStringLiteral("/b"));
-        QVERIFY(QFile::copy(tones_[1], folder + QStringLiteral("/b/inner.wav")));
-        QVERIFY(QFile::copy(tones_[2], folder + QStringLiteral("/c.wav")));
+        QVERIFY(QFile::copy(fx_.tones()[1], folder + QStringLiteral("/b/inner.wav")));
+        QVERIFY(QFile::copy(fx_.tones()[2], folder + QStringLiteral("/c.wav")));
         auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
         QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(tones_[2]), QUrl::fromLocalFile(folder)});
+        mime.setUrls({QUrl::fromLocalFile(fx_.tones()[2]), QUrl::fromLocalFile(folder)});
         const QPoint below = master->viewport()->rect().center() + QPoint(0, 100);
         QDragEnterEvent enter(below, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(master->viewport(), &enter);
@@ -402,7 +321,7 @@ class TestForm1 : public QObject {
         {
             std::unique_ptr<TForm1> first = makeWindow();
             QVERIFY(first);
-            fillMaster(*first, tones_);
+            fillMaster(*first, fx_.tones());
             find<QAction>(*first, "cbCenterList")->setChecked(true);
             find<QAction>(*first, "brOneTrack")->setChecked(false);
             auto* mix = first->findChild<QDoubleSpinBox*>(QStringLiteral("seMixMusic"));
@@ -418,12 +337,12 @@ class TestForm1 : public QObject {
         std::unique_ptr<TForm1> second = makeWindow();
         QVERIFY(second);
         QCOMPARE(second->lists().master().size(), 3);
-        QCOMPARE(second->lists().master().fields(2).FileName, tones_[2].toStdString());
+        QCOMPARE(second->lists().master().fields(2).FileName, fx_.tones()[2].toStdString());
         QVERIFY(find<QAction>(*second, "cbCenterList")->isChecked());
         QVERIFY(!find<QAction>(*second, "brOneTrack")->isChecked());
         QCOMPARE(second->playout().MixTable().entries[1].Mix, 2.5f);
         QCOMPARE(second->findChild<QDoubleSpinBox*>(QStringLiteral("seMixMusic"))->value(), 2.5);
-        QVERIFY(boxes_->empty());
+        QVERIFY(fx_.boxes().empty());
         second->close();
     }
 
@@ -432,7 +351,7 @@ class TestForm1 : public QObject {
     void closeDuringFadeKeepsTheList() {
         std::unique_ptr<TForm1> window = makeWindow();
         QVERIFY(window);
-        fillMaster(*window, tones_);
+        fillMaster(*window, fx_.tones());
         window->findChild<QWidget*>(QStringLiteral("gbMusic"))
             ->findChildren<QCheckBox*>()
             .last()
@@ -451,10 +370,10 @@ class TestForm1 : public QObject {
         QFile list(QString::fromStdString(dataFolder() + "Profile/Default.m3u"));
         QVERIFY(list.open(QIODevice::ReadOnly));
         const QByteArray text = list.readAll();
-        for (const QString& tone : tones_) {
+        for (const QString& tone : fx_.tones()) {
             QVERIFY(text.contains(QFileInfo(tone).fileName().toUtf8()));
         }
-        QVERIFY(boxes_->empty());
+        QVERIFY(fx_.boxes().empty());
     }
 
     // The find dialog selects the next match and says when there is none; "Создать" asks
@@ -462,31 +381,31 @@ class TestForm1 : public QObject {
     void findNewAndHelp() {
         std::unique_ptr<TForm1> window = makeWindow();
         QVERIFY(window);
-        fillMaster(*window, tones_);
+        fillMaster(*window, fx_.tones());
         find<QAction>(*window, "N27")->trigger();
         auto* dialog = window->findChild<noctiva::app::FindDialog*>(QStringLiteral("FindDialog1"));
         QVERIFY(dialog);
         dialog->setFindText(QStringLiteral("TONE2"));
         dialog->FindDialog1Find();
         QCOMPARE(window->lists().master().selectedIndices(), std::vector<int>{1});
-        QVERIFY(boxes_->empty());
+        QVERIFY(fx_.boxes().empty());
         dialog->FindDialog1Find();
-        QCOMPARE(boxes_->size(), std::size_t{1});
-        QCOMPARE(QString::fromStdString(boxes_->back()),
+        QCOMPARE(fx_.boxes().size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(fx_.boxes().back()),
                  QStringLiteral("Поиск: Больше ничего не найдено!"));
         dialog->close();
 
         find<QAction>(*window, "aNew")->trigger();
-        QCOMPARE(QString::fromStdString(boxes_->back()),
+        QCOMPARE(QString::fromStdString(fx_.boxes().back()),
                  QStringLiteral("Сохранить текущий плейлист?"));
         QCOMPARE(window->lists().master().size(), 0);
         QVERIFY(find<QLabel>(*window, "Panel2")->text().contains(QStringLiteral("0")));
 
         find<QAction>(*window, "aHelpContent")->trigger();
-        QVERIFY(QString::fromStdString(boxes_->back())
+        QVERIFY(QString::fromStdString(fx_.boxes().back())
                     .startsWith(QStringLiteral("Справка: Справка не найдена: ")));
-        QVERIFY(
-            QString::fromStdString(boxes_->back()).endsWith(QStringLiteral("no-help/index.html")));
+        QVERIFY(QString::fromStdString(fx_.boxes().back())
+                    .endsWith(QStringLiteral("no-help/index.html")));
         window->close();
     }
 
@@ -514,10 +433,8 @@ class TestForm1 : public QObject {
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             QSKIP("this desktop has a tray");
         }
-        FormOptions options;
-        options.dataFolder = dataFolder();
-        options.backend = noctiva::audio::Backend::Null;
-        options.boxes = std::make_unique<RecordedBoxes>(boxes_);
+        FormOptions options = fx_.options();
+        options.trayIcon = true;
         TForm1 window(std::move(options));
         window.show();
         QVERIFY(QTest::qWaitFor([&] { return window.startupDone(); }, 5000));
@@ -582,16 +499,17 @@ class TestForm1 : public QObject {
         if (!window->soundDeviceMissing()) {
             QSKIP("this machine has a sound card that ALSA finds without any configuration");
         }
-        QTRY_COMPARE(boxes_->size(), std::size_t{1});
-        QVERIFY(
-            QString::fromStdString(boxes_->front()).contains(QStringLiteral("ничего не будет")));
-        fillMaster(*window, tones_);
+        QTRY_COMPARE(fx_.boxes().size(), std::size_t{1});
+        QVERIFY(QString::fromStdString(fx_.boxes().front())
+                    .contains(QStringLiteral("ничего не будет")));
+        fillMaster(*window, fx_.tones());
         window->lists().master().selectOnly(0);
         auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
         master->setFocus();
         QTest::keyClick(master, Qt::Key_P);
-        QCOMPARE(boxes_->size(), std::size_t{2});
-        QVERIFY(QString::fromStdString(boxes_->back()).contains(QStringLiteral("ничего не будет")));
+        QCOMPARE(fx_.boxes().size(), std::size_t{2});
+        QVERIFY(
+            QString::fromStdString(fx_.boxes().back()).contains(QStringLiteral("ничего не будет")));
         QCOMPARE(window->lists().master().highlighted(), -1);
         QVERIFY(window->close());
         // The list built without a device is kept.
