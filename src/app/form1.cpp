@@ -53,7 +53,8 @@ TForm1::TForm1(FormOptions options)
       info_(context_.Settings().CDDevice),
       lists_(clipboard_, info_, *boxes_),
       findResults_(clipboard_),
-      profiles_(dataFolder_, *boxes_) {
+      profiles_(dataFolder_, *boxes_),
+      presets_(dataFolder_, *boxes_) {
     if (auto* boxes = dynamic_cast<MessageBoxes*>(boxes_.get())) {
         boxes->setOwner(this);
     }

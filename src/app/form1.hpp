@@ -22,6 +22,7 @@
 #include "automation/fade_timer.hpp"
 #include "automation/playout.hpp"
 #include "base/clock.hpp"
+#include "config/presets.hpp"
 #include "config/profile_files.hpp"
 #include "engine/audio_context.hpp"
 #include "playlists/playlist_set.hpp"
@@ -162,6 +163,10 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void N40Click();
     void N48Click();
 
+    // form1_effects.cpp
+    // "Дополнительно...": a new, modeless effects dialog on the program-wide effect settings.
+    void showEffectsDialog();
+
     // PlayoutObserver
     void onAirChanged(const std::string& text) override;
     void masterChanged() override;
@@ -182,6 +187,8 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     std::unique_ptr<automation::Playout> playout_;
     config::ProfileFiles profiles_;
     config::ProfileState profileState_;
+    // The named presets of the six kinds, listed and stored under the data folder.
+    config::PresetStore presets_;
     FolderAddGauge gauge_;
     std::atomic<bool> cancelAdd_{false};
     std::unique_ptr<ui::PlaylistSetDropTarget> dropTarget_;

@@ -137,15 +137,76 @@ std::optional<std::vector<std::uint8_t>> PresetStore::select(PresetKind kind,
     return ini.readBinary(presetKindInfo(kind).section, kKey).value_or(std::vector<std::uint8_t>{});
 }
 
+PresetStore::Read PresetStore::read(PresetKind kind, std::string_view name) const {
+    Read result;
+    const std::string path = fileOf(kind, name);
+    if (path.empty() || !isFile(path)) {
+        return result;
+    }
+    result.found = true;
+    const PresetKindInfo& info = presetKindInfo(kind);
+    IniFile ini;
+    if (!ini.load(path)) {
+        result.problem = "Не удалось прочитать пресет " + path;
+        return result;
+    }
+    const std::optional<std::string> value = ini.value(info.section, kKey);
+    if (!value) {
+        result.problem =
+            "В пресете " + path + " нет значения Settings в разделе [" + info.section + "]";
+        return result;
+    }
+    const auto hexDigit = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'A' && c <= 'F') {
+            return c - 'A' + 10;
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        return -1;
+    };
+    if (value->size() != info.size * 2) {
+        result.problem = "Пресет " + path + " повреждён: в нём " +
+                         std::to_string(value->size() / 2) + " байт вместо " +
+                         std::to_string(info.size);
+        return result;
+    }
+    result.bytes.reserve(info.size);
+    for (std::size_t i = 0; i < value->size(); i += 2) {
+        const int high = hexDigit((*value)[i]);
+        const int low = hexDigit((*value)[i + 1]);
+        if (high < 0 || low < 0) {
+            result.problem =
+                "Пресет " + path + " повреждён: значение Settings не шестнадцатеричное";
+            result.bytes.clear();
+            return result;
+        }
+        result.bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return result;
+}
+
+std::optional<std::string> PresetStore::nameProblem(std::string_view name) {
+    if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
+        return "Имя пресета не может содержать символ «/»";
+    }
+    // Leaves room for the longest extension within the usual 255-byte file-name limit.
+    if (name.size() > 250) {
+        return "Имя пресета слишком длинное";
+    }
+    return std::nullopt;
+}
+
 bool PresetStore::save(PresetKind kind, std::string_view name,
                        std::span<const std::uint8_t> bytes) {
-    const std::string path = fileOf(kind, name);
-    if (path.empty()) {
-        messages_.showMessage(unableToWriteMessage(folderOf(kind) + std::string(name) +
-                                                   presetKindInfo(kind).extension),
-                              "Error", base::MessageIcon::Error);
+    if (const auto problem = nameProblem(name)) {
+        messages_.showMessage(*problem, "Error", base::MessageIcon::Error);
         return false;
     }
+    const std::string path = fileOf(kind, name);
     IniFile ini;
     // An existing file keeps its other lines; one that is there but cannot be read would lose
     // them, so it is not replaced.

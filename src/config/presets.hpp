@@ -50,6 +50,20 @@ class PresetStore {
     // such file exists, which the caller takes as "do nothing".
     std::optional<std::vector<std::uint8_t>> select(PresetKind kind, std::string_view name) const;
 
+    // A preset's record, checked: the value must be exactly the kind's record in hex digits.
+    // A damaged file (no value, a short or long one, a character that is not a hex digit) is
+    // reported, not half-applied, so the settings on air stay as they were.
+    struct Read {
+        bool found = false;               // false: no such preset, do nothing
+        std::vector<std::uint8_t> bytes;  // the whole record when `problem` is empty
+        std::string problem;              // what is wrong with the file, for the operator
+    };
+    Read read(PresetKind kind, std::string_view name) const;
+
+    // Why `name` cannot name a preset file (a "/" or NUL, or longer than a file name may be);
+    // none when it can.
+    static std::optional<std::string> nameProblem(std::string_view name);
+
     // Writes the record's bytes as the preset's value, creating the file or replacing the key
     // (other lines of an existing file stay). A failure shows unableToWriteMessage and returns
     // false; the old file stays as it was.

@@ -179,5 +179,56 @@ TEST_F(PresetsTest, AReadOnlyPresetIsNotReplaced) {
     EXPECT_EQ(bytes, original);
 }
 
+// A damaged preset is named with what is wrong and yields nothing to apply, so the settings on
+// air stay as they were.
+TEST_F(PresetsTest, ADamagedPresetIsReportedAndNotApplied) {
+    PresetStore store(folder, messages);
+    const std::string eq = "Presets/Equalizer/";
+    struct Case {
+        std::string file;
+        std::string text;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"short.eqp", "[Equalizer]\r\nSettings=0100000002000000\r\n", "8 байт вместо 40"},
+        {"long.eqp", "[Equalizer]\r\nSettings=" + std::string(82, '0') + "\r\n", "41 байт"},
+        {"garbage.eqp", "[Equalizer]\r\nSettings=" + std::string(78, '0') + "zz\r\n",
+         "не шестнадцатеричное"},
+        {"nokey.eqp", "[Equalizer]\r\nOther=00\r\n", "нет значения Settings"},
+        {"truncated.eqp", "[Equalizer]\r\nSettings=000000000", "4 байт вместо 40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::writeFile(folder + eq + c.file, c.text);
+        const std::string name = c.file.substr(0, c.file.find('.'));
+        const PresetStore::Read read = store.read(PresetKind::Equalizer, name);
+        EXPECT_TRUE(read.found);
+        EXPECT_TRUE(read.bytes.empty());
+        EXPECT_NE(read.problem.find(folder + eq + c.file), std::string::npos) << read.problem;
+        EXPECT_NE(read.problem.find(c.problem), std::string::npos) << read.problem;
+    }
+    EXPECT_FALSE(store.read(PresetKind::Equalizer, "missing").found);
+
+    EqGains gains{};
+    gains[9] = -3;
+    ASSERT_TRUE(store.save(PresetKind::Equalizer, "good", byteImage(gains)));
+    const PresetStore::Read good = store.read(PresetKind::Equalizer, "good");
+    EXPECT_TRUE(good.problem.empty());
+    EXPECT_EQ(good.bytes, byteImage(gains));
+}
+
+TEST_F(PresetsTest, ANameNoFileCanHoldIsRefusedWithAMessage) {
+    PresetStore store(folder, messages);
+    const std::vector<std::uint8_t> bytes(40, 0);
+    for (const std::string& name :
+         {std::string("a/b"), std::string("a\0b", 3), std::string(251, 'x')}) {
+        messages.texts.clear();
+        EXPECT_FALSE(store.save(PresetKind::Equalizer, name, bytes));
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_NE(messages.texts[0].find("Имя пресета"), std::string::npos);
+    }
+    EXPECT_TRUE(store.list(PresetKind::Equalizer).empty());
+}
+
 }  // namespace
 }  // namespace noctiva::config
