@@ -1,6 +1,7 @@
 #include "audio/mp3_length.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "audio/forward_reader.hpp"
@@ -118,7 +119,9 @@ std::uint64_t id3v2End(ForwardReader& in) {
 
 struct InfoFrame {
     bool found = false;
-    std::int64_t frames = -1;  // -1: no frame count
+    bool constantRate = false;  // "Info": every frame at the first frame's bit rate
+    std::int64_t frames = -1;   // -1: no frame count
+    std::int64_t bytes = -1;    // -1: no stream size
     int delay = 0;
     int padding = 0;
 };
@@ -134,6 +137,7 @@ InfoFrame readInfoFrame(ForwardReader& in, std::uint64_t pos, const FrameHeader&
         return info;
     }
     info.found = true;
+    info.constantRate = std::memcmp(tag, "Info", 4) == 0;
     const std::uint32_t flags = be32(tag + 4);
     std::uint64_t at = x + 8;
     if ((flags & 1) != 0) {
@@ -142,7 +146,13 @@ InfoFrame readInfoFrame(ForwardReader& in, std::uint64_t pos, const FrameHeader&
         }
         at += 4;
     }
-    at += ((flags & 2) != 0 ? 4 : 0) + ((flags & 4) != 0 ? 100 : 0) + ((flags & 8) != 0 ? 4 : 0);
+    if ((flags & 2) != 0) {
+        if (const std::uint8_t* b = in.at(at, 4)) {
+            info.bytes = be32(b);
+        }
+        at += 4;
+    }
+    at += ((flags & 4) != 0 ? 100 : 0) + ((flags & 8) != 0 ? 4 : 0);
     // LAME tag: 9 bytes of encoder version, then revision, low-pass, replay gain (8), flags, ABR
     // rate, and at offset 21 the 12-bit delay and 12-bit padding.
     const std::uint8_t* lame = in.at(at, 24);
@@ -167,6 +177,30 @@ bool plausibleFrameCount(std::int64_t frames, std::uint64_t bytes, const FrameHe
     const auto n = static_cast<double>(frames);
     const auto b = static_cast<double>(bytes);
     return n * smallest <= 2.0 * b + largest && n * largest * 2.0 >= b;
+}
+
+// Whether the header still describes this file. Files joined end to end keep the first one's
+// header, and tools that cut or extend a file often leave it as it was; such a count would end
+// the track early. The stream size the header gives must be the file's, and a constant-rate
+// stream's count must fill it; otherwise the frames are counted.
+bool headerDescribesFile(const InfoFrame& info, std::uint64_t streamBytes, std::uint64_t audioBytes,
+                         const FrameHeader& h) {
+    if (!plausibleFrameCount(info.frames, audioBytes, h)) {
+        return false;
+    }
+    // A few frames of slack: encoders differ on whether the size counts the info frame.
+    const double slack = 4.0 * h.lengthAt(14, true);
+    if (info.bytes >= 0 &&
+        std::abs(static_cast<double>(info.bytes) - static_cast<double>(streamBytes)) > slack) {
+        return false;
+    }
+    if (info.constantRate) {
+        const double perFrame = static_cast<double>(h.lengthAt(h.bitRateIndex, false));
+        const double filled = static_cast<double>(info.frames) * perFrame;
+        return std::abs(filled - static_cast<double>(audioBytes)) <=
+               slack + 0.01 * static_cast<double>(audioBytes);
+    }
+    return true;
 }
 
 // Samples counted per sample rate, so frames at another rate can be converted at the end.
@@ -222,12 +256,12 @@ std::optional<std::int64_t> mp3DecodedLength(const std::string& path) {
     if (info.found) {
         // The info frame holds no audio; the decoder skips it.
         const std::uint64_t audioStart = pos + first.length();
-        if (plausibleFrameCount(info.frames, audioEnd - audioStart, first)) {
+        if (headerDescribesFile(info, audioEnd - pos, audioEnd - audioStart, first)) {
             const std::int64_t total = info.frames * first.samples() - info.delay - info.padding;
             return total > 0 ? std::optional<std::int64_t>(total) : std::nullopt;
         }
-        // The decoder takes the delay from the tag but cannot place the padding without a count.
-        trim = info.delay;
+        // The decoder still takes the tag's delay from the front and its padding from the end.
+        trim = static_cast<std::int64_t>(info.delay) + info.padding;
         pos = audioStart;
     }
     SampleTally tally;

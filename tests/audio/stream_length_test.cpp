@@ -46,6 +46,14 @@ TEST(StreamLength, KnownBeforeDecodingWhereTheContainerGuessesOrLies) {
         {"mp3 with a frame count too small",
          [](const TempDir& d) { return test::makeMp3WithXingFrames(d.file("tiny.mp3"), 3, 3); },
          true, 1152},
+        // A count that a size check at the extremes of the bit rates would still believe.
+        {"constant-rate mp3 whose count is 60 % of its frames",
+         [](const TempDir& d) { return test::makeMp3WithXingFrames(d.file("short.mp3"), 4, 92); },
+         true, 1152},
+        {"two vbr mp3s joined",
+         [](const TempDir& d) { return test::makeJoinedVbrMp3(d.file("joined.mp3"), 2, 3); },
+         // The second file's own info frame and encoder delay decode as a frame of silence.
+         true, 3 * 1152},
         {"chained ogg",
          [](const TempDir& d) {
              return test::makeChainedOgg(d.file("chain.ogg"), {{2.0, 44100}, {3.0, 44100}});

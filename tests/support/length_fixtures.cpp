@@ -76,6 +76,20 @@ std::string makeMp3WithXingFrames(const std::string& path, double secs, std::uin
     return path;
 }
 
+std::string makeJoinedVbrMp3(const std::string& path, double firstSeconds, double secondSeconds) {
+    std::string all;
+    int n = 0;
+    for (const double secs : {firstSeconds, secondSeconds}) {
+        const std::string part = path + ".part" + std::to_string(n++) + ".mp3";
+        EXPECT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=" + seconds(secs), "-ac", "2",
+                            "-c:a", "libmp3lame", "-q:a", "2", part}))
+            << part;
+        all += readAll(part);
+    }
+    writeFile(path, all);
+    return path;
+}
+
 std::string makeChainedOgg(const std::string& path,
                            const std::vector<std::pair<double, int>>& chains) {
     std::string all;

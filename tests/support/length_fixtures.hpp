@@ -18,6 +18,10 @@ std::string makeVbrMp3WithoutXing(const std::string& path, double loudSeconds, d
 // An MP3 tone whose Xing/Info frame count is replaced by `frames`.
 std::string makeMp3WithXingFrames(const std::string& path, double seconds, std::uint32_t frames);
 
+// Two VBR MP3 tones joined end to end, as `cat` joins them: the Xing header at the front still
+// describes only the first.
+std::string makeJoinedVbrMp3(const std::string& path, double firstSeconds, double secondSeconds);
+
 // Ogg Vorbis chains one after the other, one per (seconds, rate) pair, each a tone.
 std::string makeChainedOgg(const std::string& path,
                            const std::vector<std::pair<double, int>>& chains);
