@@ -154,36 +154,59 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(const std::string& path, Sample
     if (s->length_ == 0 && raw->duration != AV_NOPTS_VALUE && raw->duration > 0) {
         s->length_ = av_rescale_q(raw->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, rate});
     }
-    if (s->length_ == 0 && !s->measureLength(dataStart)) {
-        error = ErrorCode::UnknownFormat;
-        return nullptr;
+    // WAV and WMA headers are often wrong (written to a pipe, cut, re-muxed); what the file
+    // holds decides, before the first sample is heard, so the mix points land from the start.
+    if (container == "wav" || container == "asf" || s->length_ == 0) {
+        if (!s->measureLength(dataStart)) {
+            error = ErrorCode::UnknownFormat;
+            return nullptr;
+        }
     }
     error = ErrorCode::Ok;
     return s;
 }
 
 bool FfmpegSource::measureLength(std::int64_t dataStart) {
-    // The header cannot tell the length: a WAV written to a pipe (size fields 0 or 0xFFFFFFFF),
-    // a file cut short of what its header promises, a stream without a duration.
     const AVStream* stream = container_->streams[streamIndex_];
     const AVCodecParameters* p = stream->codecpar;
     const std::int64_t fileSize = container_->pb != nullptr ? avio_size(container_->pb) : -1;
     if (isPcm(p->codec_id) && p->block_align > 0 && dataStart >= 0 && fileSize > dataStart) {
-        // Fixed-size frames: what the file holds after the header, to the last whole frame.
-        length_ = (fileSize - dataStart) / p->block_align;
+        // Fixed-size frames: what the file holds after the header, to the last whole frame. A
+        // header that says less (chunks after the samples) is where decoding stops; one that says
+        // more (a cut file) or nothing (size fields 0 or 0xFFFFFFFF) is not.
+        const std::int64_t held = (fileSize - dataStart) / p->block_align;
+        if (length_ == 0 || length_ > held) {
+            length_ = held;
+        }
+        exact_ = true;
         return true;
     }
-    // Otherwise count the packets' durations to the end (no decoding), then start again.
-    std::int64_t total = 0;
+    // Otherwise read the packets to the end (no decoding) to find about where the samples end,
+    // then decode the last seconds from there: packet times leave out the decoder's own delay
+    // and rounding, which only decoding shows.
+    std::int64_t end = AV_NOPTS_VALUE;
     while (av_read_frame(container_.get(), packet_.get()) >= 0) {
-        if (packet_->stream_index == streamIndex_ && packet_->duration > 0) {
-            total += packet_->duration;
+        if (packet_->stream_index == streamIndex_ && packet_->pts != AV_NOPTS_VALUE) {
+            const std::int64_t packetEnd =
+                packet_->pts + std::max<std::int64_t>(packet_->duration, 0);
+            end = end == AV_NOPTS_VALUE ? packetEnd : std::max(end, packetEnd);
         }
         av_packet_unref(packet_.get());
     }
-    length_ = av_rescale_q(total, stream->time_base, AVRational{1, format_.sampleRate});
+    std::int64_t estimate = length_;
+    if (end != AV_NOPTS_VALUE) {
+        estimate = av_rescale_q(end - (firstPts_ == AV_NOPTS_VALUE ? 0 : firstPts_), timeBase_,
+                                AVRational{1, format_.sampleRate});
+    }
+    const std::int64_t tail = 2 * static_cast<std::int64_t>(format_.sampleRate);
+    if (seek(std::max<std::int64_t>(0, estimate - tail))) {
+        std::vector<std::byte> scratch(4096 * static_cast<std::size_t>(format_.bytesPerFrame()));
+        while (!finished_) {
+            read(scratch.data(), 4096);  // reaching the end makes the length exact
+        }
+    }
     // Whatever was decoded already is counted from the start again.
-    return seekFromStart(0);
+    return seekFromStart(0) && length_ > 0;
 }
 
 bool FfmpegSource::receiveFrame() {

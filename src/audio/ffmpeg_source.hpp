@@ -37,7 +37,8 @@ class FfmpegSource final : public Source {
     std::size_t drainConverter(std::size_t at);
     std::int64_t frameStartSample() const;
     bool seekFromStart(std::int64_t frame);
-    // Finds the length by reading when the header gives none; false if the stream cannot be
+    // Finds the length from what the file holds (its size for PCM, its packets otherwise), where
+    // the header gives none or cannot be trusted; false if none was found or the stream cannot be
     // started again afterwards.
     bool measureLength(std::int64_t dataStart);
 

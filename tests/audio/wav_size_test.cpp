@@ -68,6 +68,8 @@ TEST(WavSize, TheLengthIsWhatTheFileHoldsWhenTheHeaderCannotTell) {
         const ChannelId ch = system.openFile(path, StreamFlags{SampleFormat::Int16, true});
         ASSERT_NE(ch, 0u) << errorName(system.lastError());
         EXPECT_EQ(system.length(ch), static_cast<std::int64_t>(c.keepFrames * 4));
+        // Known before a sample is heard, so the mix points land from the start.
+        EXPECT_TRUE(system.lengthIsExact(ch));
         std::vector<std::byte> all(c.keepFrames * 4 + 65536);
         std::int64_t decoded = 0;
         for (std::int64_t got = 1; got > 0; decoded += got) {

@@ -65,11 +65,23 @@ TEST_F(TrueLength, AVbrMp3WithoutXingIsHeardToItsEndThenTheNextStartsOnTheCut) {
     EXPECT_NEAR(At(StartOf(1) + 100), 0.2f, 0.003f);
 }
 
+// A mix point further from the end than decoding runs ahead must still land on its sample: the
+// real length is known when the track starts.
 TEST_F(TrueLength, TheMixPointIsMeasuredFromTheRealEnd) {
     playout_->SetCrossfade(Points(1.0f, 0.0f));
     const std::string mp3 = noctiva::test::makeVbrMp3WithoutXing(dir_.file("vbr.mp3"), 2, 4);
     const double real = DecodedMs(mp3);
     const double t0 = PlayThenLevel(mp3);
+    Run(real + 500);
+    ASSERT_GE(recorder_.Of(PlayoutEvent::Kind::Start).size(), 2u);
+    EXPECT_NEAR(StartOf(1) - t0, real - 1000.0, 1.0);
+}
+
+TEST_F(TrueLength, TheMixPointOfAFileWhoseHeaderUnderstatesItIsMeasuredFromTheRealEnd) {
+    playout_->SetCrossfade(Points(1.0f, 0.0f));
+    const std::string wma = noctiva::test::makeWmaClaimingLess(dir_.file("short.wma"), 3, 1.5);
+    const double real = DecodedMs(wma);
+    const double t0 = PlayThenLevel(wma);
     Run(real + 500);
     ASSERT_GE(recorder_.Of(PlayoutEvent::Kind::Start).size(), 2u);
     EXPECT_NEAR(StartOf(1) - t0, real - 1000.0, 1.0);
