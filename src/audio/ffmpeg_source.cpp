@@ -125,7 +125,10 @@ std::unique_ptr<FfmpegSource> FfmpegSource::open(const std::string& path, Sample
         error = ErrorCode::UnknownFormat;
         return nullptr;
     }
-    s->format_ = StreamFormat{rate, channels, format};
+    // A mono start may turn stereo later (files joined end to end, a chained stream), and a
+    // stream keeps the channel count it opened with; mono decoded to stereo sounds the same (the
+    // converter puts it on both sides at full level), so a later stereo part keeps its sides.
+    s->format_ = StreamFormat{rate, std::max(channels, 2), format};
 
     // Decode the first frame now: a file that only looks like audio fails to open.
     if (!s->decodeNext()) {

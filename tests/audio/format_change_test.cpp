@@ -89,14 +89,14 @@ TEST(FormatChange, EachPartPlaysAtItsOwnPitchOnItsSidesToTheEnd) {
          1000,
          0.5f,
          0.5f},
-        // A stereo part after a mono start keeps its right side (mixed into the centre).
+        // A stereo part after a mono start keeps its sides: the right stays right.
         {"ogg mono then stereo",
          "ogg",
          {{44100, {kTone440}}, {44100, {"0", kTone1000}}},
+         0,
          1000,
-         1000,
-         0.25f,
-         0.25f},
+         0.0f,
+         0.5f},
         {"ogg stereo then mono at 22.05 kHz",
          "ogg",
          {{44100, {kTone440, "0"}}, {22050, {kTone1000}}},
