@@ -225,6 +225,9 @@ class Playout : public playlists::PlaylistSetObserver {
     std::uint64_t fadeEndFrame_ = 0;
     std::atomic<bool> repaintPending_{false};
     std::uint64_t pausedAt_ = 0;
+    // A deck handed over while paused fades only once it is resumed; its "fade" event waits
+    // until then.
+    bool fadeEventOnResume_ = false;
 
     // Frames at which the next start and the next fade land (0: now).
     std::uint64_t pendingStart_ = 0;

@@ -168,6 +168,7 @@ void Playout::StartFadeOut() {
                                  fadeInterval_);
         }
     }
+    fadeEventOnResume_ = state == engine::kStatePause;
     if (state == engine::kStatePlay) {
         Emit(PlayoutEvent::Kind::Fade, start, fadeObj_, fadeFile_);
     }

@@ -255,6 +255,12 @@ void Playout::aPause() {
             // The fade's end moves on by as long as the pause lasted.
             fadeEndFrame_ += Now() - pausedAt_;
         }
+        if (isFading_ && fadeEventOnResume_ && fadeObj_ != nullptr &&
+            fadeObj_->GetFileName() == fadeFile_) {
+            // The held ramp of a deck handed over while paused starts sounding now.
+            Emit(PlayoutEvent::Kind::Fade, Now(), fadeObj_, fadeFile_);
+        }
+        fadeEventOnResume_ = false;
         pausedAt_ = 0;
     } else {
         currentDeck_->Pause();

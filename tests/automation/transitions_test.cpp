@@ -181,8 +181,14 @@ TEST_F(Transitions, ATrackHandedOverWhilePausedFadesWhenResumedInsteadOfComingBa
     EXPECT_NEAR(At(t0 + 550), 0.2f, 0.002f);  // one stays silent while paused
     playout_->aPause();
     Run(50);
+    EXPECT_TRUE(recorder_.Of(PlayoutEvent::Kind::Fade).empty());  // nothing fades while paused
     playout_->aPause();  // both resume: one fades out over its 400 ms from where it stood
     Run(500);
+    // The fade is reported when it is heard: from the resume.
+    const auto fades = recorder_.Of(PlayoutEvent::Kind::Fade);
+    ASSERT_EQ(fades.size(), 1u);
+    EXPECT_EQ(fades[0].file, lists_.master().fields(0).FileName);
+    EXPECT_NEAR(Ms(fades[0].frame) - t0, 650.0, 1.0);
     EXPECT_NEAR(At(t0 + 850), 0.2f + 0.05f, 0.004f);
     EXPECT_NEAR(At(t0 + 1100), 0.2f, 0.002f);
     // It glides down and is never cut while it can still be heard.
