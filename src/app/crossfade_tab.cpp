@@ -4,6 +4,7 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "app/preset_box.hpp"
@@ -62,6 +63,8 @@ CrossfadeTab::CrossfadeTab(automation::Playout& playout, config::PresetStore& pr
         c.mix->setAccessibleName(QStringLiteral("Точка микширования ") + whose + " (с)");
         c.fade->setAccessibleName(QStringLiteral("Точка автозатухания ") + whose + " (с)");
         for (QDoubleSpinBox* spin : {c.mix, c.fade}) {
+            // The edit field inside is what a screen reader lands on.
+            spin->findChild<QLineEdit*>()->setAccessibleName(spin->accessibleName());
             spin->setRange(0.0, 10.0);
             spin->setSingleStep(0.1);
             spin->setDecimals(1);
@@ -79,7 +82,9 @@ CrossfadeTab::CrossfadeTab(automation::Playout& playout, config::PresetStore& pr
 
     cr_preset_ = new PresetBox(presets, config::PresetKind::Crossfade, messages,
                                {"cr_preset", "SpeedButton16", "SpeedButton17"}, this);
+    // The combo and the edit field inside it, which a screen reader reaches on its own.
     cr_preset_->combo()->setAccessibleName(QStringLiteral("Пресет переходов"));
+    cr_preset_->combo()->lineEdit()->setAccessibleName(QStringLiteral("Пресет переходов"));
     cr_preset_->setCurrentRecord([this] {
         const config::MixTable& table = playout_.MixTable();
         return config::crossfadePresetBytes(

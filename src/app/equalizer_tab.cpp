@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -45,7 +46,9 @@ EqualizerTab::EqualizerTab(automation::Playout& playout, config::PresetStore& pr
 
     eq_preset_ = new PresetBox(presets, config::PresetKind::Equalizer, messages,
                                {"eq_preset", "SpeedButton9", "SpeedButton10"}, this);
+    // The combo and the edit field inside it, which a screen reader reaches on its own.
     eq_preset_->combo()->setAccessibleName(QStringLiteral("Пресет эквалайзера"));
+    eq_preset_->combo()->lineEdit()->setAccessibleName(QStringLiteral("Пресет эквалайзера"));
     eq_preset_->setCurrentRecord([this] { return config::byteImage(playout_.Effects.EqGains); });
     eq_preset_->setApply([this](std::span<const std::uint8_t> bytes) { applyPreset(bytes); });
     // The profile keeps the name shown, whether a preset's or "Default".

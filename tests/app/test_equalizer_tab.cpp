@@ -3,14 +3,18 @@
 // rows; and the sound of a band moved while a tone plays, rendered offline through the window's
 // own decks.
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -117,18 +121,19 @@ class TestEqualizerTab : public QObject {
         return fx_.dataFolder() + "Presets/" + folder + "/" + name;
     }
 
-    // A stereo 1 kHz sine at -26 dBFS: quiet enough that +10 dB stays clear of the compressor's
-    // threshold, so the equaliser is all that changes the level.
+    // A stereo 1 kHz sine at -26 dBFS in 32-bit float: quiet enough that +10 dB stays clear of
+    // the compressor's threshold, so the equaliser is all that changes the level, and free of
+    // the quantisation noise that would hide a click's few samples.
     QString quietTone() const {
         const QString path = fx_.path() + QStringLiteral("/tone1k.wav");
         if (!QFile::exists(path)) {
             QProcess sox;
             sox.start(QStringLiteral("sox"),
                       {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
-                       QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-b"),
-                       QStringLiteral("16"), path, QStringLiteral("synth"), QStringLiteral("4"),
-                       QStringLiteral("sine"), QStringLiteral("1000"), QStringLiteral("vol"),
-                       QStringLiteral("0.05")});
+                       QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-e"),
+                       QStringLiteral("floating-point"), QStringLiteral("-b"), QStringLiteral("32"),
+                       path, QStringLiteral("synth"), QStringLiteral("4"), QStringLiteral("sine"),
+                       QStringLiteral("1000"), QStringLiteral("vol"), QStringLiteral("0.05")});
             sox.waitForFinished(20000);
         }
         return path;
@@ -459,12 +464,68 @@ class TestEqualizerTab : public QObject {
         window->close();
     }
 
+    // A screen reader names every control of both tabs once they are shown.
+    void everyControlOfTheTabsHasAnAccessibleName() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        auto* panel = find<QTabWidget>(*window, "PageControl1");
+        QStringList unnamed;
+        int examined = 0;
+        for (const char* tab : {"tsEqualizer", "tsCrossfade"}) {
+            auto* page = find<QWidget>(*window, tab);
+            QVERIFY2(page, tab);
+            panel->setCurrentWidget(page);
+            for (QWidget* w : page->findChildren<QWidget*>()) {
+                const bool control = qobject_cast<QAbstractButton*>(w) != nullptr ||
+                                     qobject_cast<QAbstractSlider*>(w) != nullptr ||
+                                     qobject_cast<QAbstractSpinBox*>(w) != nullptr ||
+                                     qobject_cast<QComboBox*>(w) != nullptr ||
+                                     qobject_cast<QLineEdit*>(w) != nullptr;
+                if (!control || !w->isVisibleTo(window.get())) {
+                    continue;
+                }
+                ++examined;
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+                if (face == nullptr || face->text(QAccessible::Name).trimmed().isEmpty()) {
+                    unnamed << QStringLiteral("%1 %2").arg(
+                        QString::fromLatin1(w->metaObject()->className()), w->objectName());
+                }
+            }
+        }
+        // Ten bands, switch, reset, gain, panning, more, twelve points, two preset rows.
+        QVERIFY(examined >= 33);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+        window->close();
+    }
+
+    // The panning bar moves the deck on air (and the other, for its next track).
+    void panningReachesThePlayingDeck() {
+        const QString tone = quietTone();
+        std::unique_ptr<TForm1> window = makeWindow(noctiva::audio::Backend::Offline);
+        QVERIFY(window);
+        FormFixture::fillMaster(*window, {tone});
+        window->lists().master().selectOnly(0);
+        window->playout().PlayTrack(0);
+        QCOMPARE(window->playout().CurrentDeck().GetState(), noctiva::engine::kStatePlay);
+        find<QSlider>(*window, "tbPanning")->setValue(-40);
+        QCOMPARE(window->playout().CurrentDeck().GetPan(), -40);
+        QCOMPARE(find<QLabel>(*window, "Label13")->text(), QStringLiteral("-40"));
+        window->close();
+    }
+
     // The 1 kHz bar raised to +10 dB through its slider while a 1 kHz tone plays: the decks'
     // filters take the change at the next buffer, the tone comes out about 10 dB louder, and the
     // change glides in without a click.
     void bandRaisedWhilePlayingIsHeardAtOnceWithoutAClick() {
         const QString tone = quietTone();
         QVERIFY(QFile::exists(tone));
+        // Streams decode to float, so what is measured is the filter, not 16-bit rounding.
+        noctiva::base::ensureDataFolder(fx_.dataFolder());
+        {
+            QFile ini(QString::fromStdString(fx_.dataFolder() + "system.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[Options]\r\nResolution=32\r\n");
+        }
         std::unique_ptr<TForm1> window = makeWindow(noctiva::audio::Backend::Offline);
         QVERIFY(window);
         noctiva::audio::AudioSystem& audio = window->audioSystem();
