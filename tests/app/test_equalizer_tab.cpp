@@ -569,6 +569,10 @@ class TestEqualizerTab : public QObject {
         const double across = largestThirdDifference(air, moved - 2 * kBuffer, moved + 4 * kBuffer);
         QVERIFY2(across <= settled * 1.05,
                  qPrintable(QStringLiteral("%1 > %2").arg(across).arg(settled)));
+        qInfo(
+            "1 kHz band at +10 dB: %.2f dB measured; %.2f dB by the end of the next buffer; "
+            "sharpest bend across the change %.3f of the settled tone's",
+            gainDb, 20 * std::log10(firstBuffer / flat), across / settled);
         window->close();
     }
 };
