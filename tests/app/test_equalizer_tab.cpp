@@ -125,7 +125,7 @@ class TestEqualizerTab : public QObject {
     // the compressor's threshold, so the equaliser is all that changes the level, and free of
     // the quantisation noise that would hide a click's few samples.
     QString quietTone() const {
-        const QString path = fx_.path() + QStringLiteral("/tone1k.wav");
+        QString path = fx_.path() + QStringLiteral("/tone1k.wav");
         if (!QFile::exists(path)) {
             QProcess sox;
             sox.start(QStringLiteral("sox"),
