@@ -79,6 +79,9 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     ui::TWsListView* listView(playlists::ListId id) const;
     // The folder of the help pages (F1 opens index.html in it).
     QString helpFolder() const;
+    // The audio system the decks play through; on the offline backend a test renders the air
+    // from it, through the same effect chain the equaliser tab drives.
+    audio::AudioSystem& audioSystem() { return context_.Audio(); }
 
     // One main-timer tick's work and one level-meter tick (the timers call them; so do the
     // benchmarks).

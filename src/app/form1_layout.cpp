@@ -243,6 +243,7 @@ QWidget* TForm1::buildSidePanel() {
     };
     SideTabs tabs = buildSideTabs(
         PageControl1_, *playout_,
+        SoundTabsInput{presets_, *boxes_, profileState_.settings, [this] { showEffectsDialog(); }},
         [this](const std::string& path) {
             lists_.explorerDoubleClick(path);
             afterEdit();

@@ -28,7 +28,7 @@ void addTab(QTabWidget* tabs, QWidget* page, const char* icon, const QString& hi
 
 }  // namespace
 
-SideTabs buildSideTabs(QTabWidget* tabs, automation::Playout& playout,
+SideTabs buildSideTabs(QTabWidget* tabs, automation::Playout& playout, SoundTabsInput sound,
                        std::function<void(const std::string&)> explorerOpen,
                        const std::function<QWidget*(QWidget*)>& makeResults) {
     SideTabs out;
@@ -40,11 +40,16 @@ SideTabs buildSideTabs(QTabWidget* tabs, automation::Playout& playout,
     addTab(tabs, tagEditorTab(tabs), "tab_tags", QStringLiteral("Редактор тэгов"), {});
     addTab(tabs, scheduleTab(tabs, playout, *refreshers), "tab_schedule",
            QStringLiteral("Расписание"), {});
-    addTab(tabs, equalizerTab(tabs, playout, out, *refreshers), "tab_equalizer", {},
-           QStringLiteral("Эквалайзер"));
+    auto* equalizer = new EqualizerTab(playout, sound.presets, sound.messages, sound.profile,
+                                       std::move(sound.moreEffects), tabs);
+    out.left = equalizer->leftMeter();
+    out.right = equalizer->rightMeter();
+    refreshers->emplace_back([equalizer] { equalizer->refresh(); });
+    addTab(tabs, equalizer, "tab_equalizer", {}, QStringLiteral("Эквалайзер"));
     addTab(tabs, pluginsTab(tabs), "tab_plugins", {}, QStringLiteral("Модули"));
-    addTab(tabs, crossfadeTab(tabs, playout, *refreshers), "tab_crossfade", {},
-           QStringLiteral("Микширование"));
+    auto* crossfade = new CrossfadeTab(playout, sound.presets, sound.messages, sound.profile, tabs);
+    refreshers->emplace_back([crossfade] { crossfade->refresh(); });
+    addTab(tabs, crossfade, "tab_crossfade", {}, QStringLiteral("Микширование"));
     out.refresh = [refreshers] {
         for (const auto& refresh : *refreshers) {
             refresh();

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "automation/playout.hpp"
+#include "base/user_messages.hpp"
+#include "config/presets.hpp"
+#include "config/profile.hpp"
 
 class QTabWidget;
 class QWidget;
@@ -17,6 +20,15 @@ namespace noctiva::app {
 
 // What each tab adds to be shown again from the core's settings (after a profile load).
 using TabRefreshers = std::vector<std::function<void()>>;
+
+// What the equaliser and cross-fade tabs work with besides the core: the preset rows' store and
+// messages, the profile whose last-preset names they show and keep, and "Дополнительно...".
+struct SoundTabsInput {
+    config::PresetStore& presets;
+    base::UserMessages& messages;
+    config::Profile& profile;
+    std::function<void()> moreEffects;
+};
 
 // The controls of the side panel the window keeps a hand on.
 struct SideTabs {
@@ -31,7 +43,7 @@ struct SideTabs {
 // plug-in list and the mix and fade points.
 // `explorerOpen` takes a path the operator double-clicked in the folder tree; `makeResults`
 // makes the quick search's result list inside the given parent.
-SideTabs buildSideTabs(QTabWidget* tabs, automation::Playout& playout,
+SideTabs buildSideTabs(QTabWidget* tabs, automation::Playout& playout, SoundTabsInput sound,
                        std::function<void(const std::string&)> explorerOpen,
                        const std::function<QWidget*(QWidget*)>& makeResults);
 

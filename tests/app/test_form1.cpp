@@ -324,12 +324,9 @@ class TestForm1 : public QObject {
             fillMaster(*first, fx_.tones());
             find<QAction>(*first, "cbCenterList")->setChecked(true);
             find<QAction>(*first, "brOneTrack")->setChecked(false);
-            auto* mix = first->findChild<QDoubleSpinBox*>(QStringLiteral("seMixMusic"));
+            auto* mix = first->findChild<QDoubleSpinBox*>(QStringLiteral("musmix"));
             QVERIFY(mix);
-            first->findChild<QWidget*>(QStringLiteral("gbMusic"))
-                ->findChildren<QCheckBox*>()
-                .first()
-                ->setChecked(true);
+            find<QCheckBox>(*first, "cbmusmix")->setChecked(true);
             mix->setValue(2.5);
             QVERIFY(first->close());
         }
@@ -341,7 +338,7 @@ class TestForm1 : public QObject {
         QVERIFY(find<QAction>(*second, "cbCenterList")->isChecked());
         QVERIFY(!find<QAction>(*second, "brOneTrack")->isChecked());
         QCOMPARE(second->playout().MixTable().entries[1].Mix, 2.5f);
-        QCOMPARE(second->findChild<QDoubleSpinBox*>(QStringLiteral("seMixMusic"))->value(), 2.5);
+        QCOMPARE(second->findChild<QDoubleSpinBox*>(QStringLiteral("musmix"))->value(), 2.5);
         QVERIFY(fx_.boxes().empty());
         second->close();
     }
@@ -352,11 +349,8 @@ class TestForm1 : public QObject {
         std::unique_ptr<TForm1> window = makeWindow();
         QVERIFY(window);
         fillMaster(*window, fx_.tones());
-        window->findChild<QWidget*>(QStringLiteral("gbMusic"))
-            ->findChildren<QCheckBox*>()
-            .last()
-            ->setChecked(true);
-        window->findChild<QDoubleSpinBox*>(QStringLiteral("seFadeMusic"))->setValue(2.0);
+        find<QCheckBox>(*window, "cbmusfade")->setChecked(true);
+        window->findChild<QDoubleSpinBox*>(QStringLiteral("musfade"))->setValue(2.0);
         auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
         doubleClickRow(master, 0);
         QTRY_COMPARE(window->lists().master().highlighted(), 0);
