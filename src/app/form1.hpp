@@ -88,6 +88,10 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     // is idle).
     void updateActions();
 
+    // form1_effects.cpp
+    // "Дополнительно...": a new, modeless effects dialog on the program-wide effect settings.
+    void showEffectsDialog();
+
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -162,10 +166,6 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void aHelpContentExecute();
     void N40Click();
     void N48Click();
-
-    // form1_effects.cpp
-    // "Дополнительно...": a new, modeless effects dialog on the program-wide effect settings.
-    void showEffectsDialog();
 
     // PlayoutObserver
     void onAirChanged(const std::string& text) override;
