@@ -91,6 +91,8 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     // form1_effects.cpp
     // "Дополнительно...": a new, modeless effects dialog on the program-wide effect settings.
     void showEffectsDialog();
+    // The audio system the decks play through (on the offline backend a test renders it).
+    engine::AudioContext& audioContext() { return context_; }
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -600,6 +602,48 @@ class TestFxDialog : public QObject {
         }
         QCOMPARE(s.ReverbPreset, std::string("Default"));
         QCOMPARE(s.GarglePreset, std::string("Default"));
+    }
+
+    // A switched-on effect is heard: the gargle's triangle at 20 Hz pulls the tone on air down
+    // to silence twenty times a second, and switching it off gives the steady tone back.
+    void switchedEffectChangesTheSound() {
+        std::unique_ptr<TForm1> window = fx_.makeWindow(noctiva::audio::Backend::Offline);
+        QVERIFY(window);
+        FormFixture::fillMaster(*window, fx_.tones());
+        auto& playout = window->playout();
+        playout.aPlay();
+        QCOMPARE(playout.CurrentDeck().GetState(), noctiva::engine::kStatePlay);
+        TFXFrm* dialog = openDialog(*window);
+        QVERIFY(dialog);
+        operate(*dialog, "grate", 20);
+        noctiva::audio::AudioSystem& audio = window->audioContext().Audio();
+        const int rate = window->audioContext().Settings().SampleRate;
+        // The smallest level over 5 ms windows of 300 ms of output, after 100 ms to settle.
+        const auto quietestWindow = [&] {
+            const std::size_t frames = static_cast<std::size_t>(rate) * 400 / 1000;
+            std::vector<float> out(frames * 2);
+            if (!audio.render(out.data(), frames)) {
+                return -1.0;
+            }
+            const std::size_t span = static_cast<std::size_t>(rate) / 200;
+            double quietest = 1e9;
+            for (std::size_t start = frames / 4; start + span <= frames; start += span) {
+                double sum = 0;
+                for (std::size_t i = start * 2; i < (start + span) * 2; ++i) {
+                    sum += static_cast<double>(out[i]) * out[i];
+                }
+                quietest = std::min(quietest, std::sqrt(sum / static_cast<double>(span * 2)));
+            }
+            return quietest;
+        };
+        const double dry = quietestWindow();
+        QVERIFY2(dry > 0.05, qPrintable(QString::number(dry)));
+        click(*dialog, "SpeedButton7");
+        const double wet = quietestWindow();
+        QVERIFY2(wet < dry * 0.2, qPrintable(QStringLiteral("%1 of %2").arg(wet).arg(dry)));
+        click(*dialog, "SpeedButton7");
+        const double again = quietestWindow();
+        QVERIFY2(again > dry * 0.8, qPrintable(QStringLiteral("%1 of %2").arg(again).arg(dry)));
     }
 
     // Every control the operator can reach says what it is to a screen reader.
