@@ -461,6 +461,7 @@ class TestFxDialog : public QObject {
         QVERIFY(window);
         FormFixture::fillMaster(*window, fx_.tones());
         auto& playout = window->playout();
+        window->lists().master().selectOnly(0);
         playout.aPlay();
         QTRY_COMPARE(playout.CurrentDeck().GetState(), noctiva::engine::kStatePlay);
         playout.OtherDeck().PlayFile(fx_.tones()[1].toStdString());
@@ -611,6 +612,7 @@ class TestFxDialog : public QObject {
         QVERIFY(window);
         FormFixture::fillMaster(*window, fx_.tones());
         auto& playout = window->playout();
+        window->lists().master().selectOnly(0);
         playout.aPlay();
         QCOMPARE(playout.CurrentDeck().GetState(), noctiva::engine::kStatePlay);
         TFXFrm* dialog = openDialog(*window);
