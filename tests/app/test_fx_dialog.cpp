@@ -15,7 +15,6 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -26,6 +25,7 @@
 #include "app/form1.hpp"
 #include "app/fx_dialog.hpp"
 #include "app/radio_group.hpp"
+#include "audio/effect_records.hpp"
 #include "config/presets.hpp"
 #include "engine/deck_state.hpp"
 #include "engine/effect_controls.hpp"
@@ -39,9 +39,11 @@ using noctiva::testing::FormFixture;
 
 namespace {
 
+// Equal byte images, as a profile or a preset would store them.
 template <typename Record>
 bool sameBytes(const Record& a, const Record& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return noctiva::audio::toBytes(noctiva::audio::EffectRecord{a}) ==
+           noctiva::audio::toBytes(noctiva::audio::EffectRecord{b});
 }
 
 bool sameRecords(const EffectSettings& a, const EffectSettings& b) {
