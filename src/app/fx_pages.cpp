@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -72,6 +73,8 @@ PresetBox* TFXFrm::addPresetBox(QHBoxLayout* row, config::PresetKind kind,
                                 const PresetBoxNames& names, const QString& effect) {
     auto* box = new PresetBox(presets_, kind, messages_, names, row->parentWidget());
     box->combo()->setAccessibleName(effect + QStringLiteral(": пресет"));
+    // The name is typed into the combo's own edit field, which a screen reader announces apart.
+    box->combo()->lineEdit()->setAccessibleName(effect + QStringLiteral(": имя пресета"));
     for (const char* button : {names.save, names.del}) {
         if (auto* b = box->findChild<QPushButton*>(QString::fromLatin1(button))) {
             b->setAutoDefault(false);

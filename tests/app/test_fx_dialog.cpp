@@ -2,16 +2,20 @@
 // move reaches the program-wide settings and both decks, and the dialog shows those settings
 // again whenever it opens.
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -656,19 +660,31 @@ class TestFxDialog : public QObject {
         QVERIFY(window);
         TFXFrm* dialog = openDialog(*window);
         QVERIFY(dialog);
-        for (QWidget* w : dialog->findChildren<QWidget*>()) {
-            const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QSlider*>(w) ||
-                                 qobject_cast<QComboBox*>(w);
-            if (!control) {
-                continue;
+        auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+        QVERIFY(tabs);
+        QStringList unnamed;
+        int examined = 0;
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            for (QWidget* w : dialog->findChildren<QWidget*>()) {
+                const bool control = qobject_cast<QAbstractButton*>(w) != nullptr ||
+                                     qobject_cast<QAbstractSlider*>(w) != nullptr ||
+                                     qobject_cast<QLineEdit*>(w) != nullptr ||
+                                     qobject_cast<QComboBox*>(w) != nullptr;
+                if (!control || !w->isVisibleTo(dialog)) {
+                    continue;
+                }
+                ++examined;
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+                if (face == nullptr || face->text(QAccessible::Name).trimmed().isEmpty()) {
+                    unnamed << (w->objectName().isEmpty()
+                                    ? QString::fromUtf8(w->metaObject()->className())
+                                    : w->objectName());
+                }
             }
-            const auto* button = qobject_cast<QAbstractButton*>(w);
-            const bool named =
-                !w->accessibleName().isEmpty() ||
-                (button && !button->text().isEmpty() && qobject_cast<QRadioButton*>(w));
-            QVERIFY2(named, qPrintable(w->objectName() + QStringLiteral(" ") +
-                                       QLatin1String(w->metaObject()->className())));
         }
+        QVERIFY(examined > 40);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }
 };
 
