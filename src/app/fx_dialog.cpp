@@ -98,6 +98,13 @@ TFXFrm::TFXFrm(automation::Playout& playout, config::PresetStore& presets,
     });
 }
 
+TFXFrm::~TFXFrm() {
+    // The controls are freed after this dialog's own parts: none may call a handler on the way.
+    for (QObject* child : findChildren<QObject*>()) {
+        child->blockSignals(true);
+    }
+}
+
 void TFXFrm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Restoring a minimised dialog is not a new showing: the controls already agree.

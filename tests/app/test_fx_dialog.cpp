@@ -566,6 +566,18 @@ class TestFxDialog : public QObject {
             QCOMPARE(combo->currentText(), QString());
         }
         QVERIFY(fx_.boxes().empty());
+
+        // A dialog closed with a preset chosen goes quietly and keeps the settings it loaded.
+        auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("preverb"));
+        combo->setEditText(QStringLiteral("Kept"));
+        click(*dialog, "SpeedButton9");
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Kept")));
+        const EffectSettings chosen = s;
+        QPointer<TFXFrm> closing = dialog;
+        click(*dialog, "Button1");
+        QTRY_VERIFY(closing.isNull());
+        QVERIFY(sameRecords(s, chosen));
+        QCOMPARE(s.ReverbPreset, std::string("Kept"));
     }
 
     // A damaged preset file is named in a message and changes nothing.
