@@ -36,6 +36,9 @@ class TFXFrm final : public QDialog {
   public:
     TFXFrm(automation::Playout& playout, config::PresetStore& presets, base::UserMessages& messages,
            QWidget* parent);
+    ~TFXFrm() override;
+    TFXFrm(const TFXFrm&) = delete;
+    TFXFrm& operator=(const TFXFrm&) = delete;
 
     // Replaces the random draws of the "Random" buttons (tests use a seeded one).
     void setDraw(engine::Draw draw) { draw_ = std::move(draw); }
