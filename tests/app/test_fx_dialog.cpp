@@ -571,7 +571,9 @@ class TestFxDialog : public QObject {
         auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("preverb"));
         combo->setEditText(QStringLiteral("Kept"));
         click(*dialog, "SpeedButton9");
+        operate(*dialog, "rvhf", 321);
         combo->setCurrentIndex(combo->findText(QStringLiteral("Kept")));
+        QVERIFY(position(*dialog, "rvhf") != 321);
         const EffectSettings chosen = s;
         QPointer<TFXFrm> closing = dialog;
         click(*dialog, "Button1");
