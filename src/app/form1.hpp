@@ -91,6 +91,12 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     // is idle).
     void updateActions();
 
+    // form1_effects.cpp
+    // "Дополнительно...": a new, modeless effects dialog on the program-wide effect settings.
+    void showEffectsDialog();
+    // The audio system the decks play through (on the offline backend a test renders it).
+    engine::AudioContext& audioContext() { return context_; }
+
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -165,10 +171,6 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void aHelpContentExecute();
     void N40Click();
     void N48Click();
-
-    // form1_effects.cpp
-    // "Дополнительно...": a new, modeless effects dialog on the program-wide effect settings.
-    void showEffectsDialog();
 
     // PlayoutObserver
     void onAirChanged(const std::string& text) override;
