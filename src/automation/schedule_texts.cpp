@@ -90,7 +90,8 @@ std::vector<Token> tokenize(std::string_view pattern) {
         Token token;
         token.field = c;
         token.count = static_cast<int>(j - i);
-        if ((c == 'A' || c == 'a') && j < pattern.size() && (pattern[j] == 'P' || pattern[j] == 'p')) {
+        if ((c == 'A' || c == 'a') && j < pattern.size() &&
+            (pattern[j] == 'P' || pattern[j] == 'p')) {
             ++j;
         }
         tokens.push_back(token);
@@ -386,8 +387,7 @@ std::optional<double> timeBy(const std::string& text, std::string_view pattern,
 }  // namespace
 
 ScheduleFormats ScheduleFormats::FromDesktop(const std::string& date, const std::string& time,
-                                             const std::string& amText,
-                                             const std::string& pmText) {
+                                             const std::string& amText, const std::string& pmText) {
     ScheduleFormats formats;
     if (!amText.empty() && !pmText.empty()) {
         formats.amText = amText;
@@ -423,9 +423,9 @@ std::string ScheduleTimeText(const base::LocalTime& t, const ScheduleFormats& fo
 }
 
 std::optional<double> ParseScheduleDate(const std::string& text, const ScheduleFormats& formats) {
-    for (const std::string_view pattern : {std::string_view(formats.date),
-                                           std::string_view("d.M.yyyy"),
-                                           std::string_view("yyyy-M-d")}) {
+    for (const std::string_view pattern :
+         {std::string_view(formats.date), std::string_view("d.M.yyyy"),
+          std::string_view("yyyy-M-d")}) {
         if (const auto date = dateBy(text, pattern, formats)) {
             return date;
         }

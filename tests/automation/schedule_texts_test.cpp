@@ -108,9 +108,9 @@ TEST(ScheduleTexts, AmbiguousOrBrokenTextsAreNoDateOrTime) {
 }
 
 TEST(ScheduleTexts, DayNumbersGoBackToTheirCalendarDates) {
-    for (const base::LocalTime t :
-         {base::LocalTime{1900, 3, 1, 0, 0, 0, 0, 0}, base::LocalTime{2028, 2, 29, 23, 59, 59, 0, 0},
-          base::LocalTime{2026, 12, 31, 12, 0, 1, 0, 0}}) {
+    for (const base::LocalTime t : {base::LocalTime{1900, 3, 1, 0, 0, 0, 0, 0},
+                                    base::LocalTime{2028, 2, 29, 23, 59, 59, 0, 0},
+                                    base::LocalTime{2026, 12, 31, 12, 0, 1, 0, 0}}) {
         const base::LocalTime back = LocalTimeOfDayNumber(DayNumber(t));
         EXPECT_EQ(ScheduleDateText(back) + " " + ScheduleTimeText(back),
                   ScheduleDateText(t) + " " + ScheduleTimeText(t));
