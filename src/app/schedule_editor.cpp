@@ -25,6 +25,22 @@ QString qs(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+bool sameRow(const config::ScheduleEntry& a, const config::ScheduleEntry& b) {
+    return a.DueDateText == b.DueDateText && a.DueTimeText == b.DueTimeText &&
+           a.PlaylistPath == b.PlaylistPath;
+}
+
+// Takes one row equal to `row` out of `rows`; false when there is none.
+bool takeRow(std::vector<config::ScheduleEntry>& rows, const config::ScheduleEntry& row) {
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        if (sameRow(*it, row)) {
+            rows.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
@@ -42,7 +58,8 @@ Ttimeform::Ttimeform(automation::Schedule& schedule, const base::Clock& clock, B
       boxes_(boxes),
       dialogs_(dialogs),
       folder_(std::move(folder)),
-      rows_(schedule.Rows) {
+      rows_(schedule.Rows),
+      opened_(schedule.Rows) {
     setObjectName(QStringLiteral("timeform"));
     setWindowTitle(QStringLiteral("Расписание"));
     setModal(true);
@@ -278,7 +295,20 @@ void Ttimeform::btSaveClick() {
 }
 
 void Ttimeform::btOkClick() {
-    schedule_.Rows = rows_;
+    // The schedule kept running while the editor was open. A row it fired or dropped meanwhile
+    // and that the operator left as it was is not given back: it would fire a second time.
+    std::vector<config::ScheduleEntry> gone = opened_;
+    for (const config::ScheduleEntry& row : schedule_.Rows) {
+        takeRow(gone, row);
+    }
+    std::vector<config::ScheduleEntry> rows;
+    rows.reserve(rows_.size());
+    for (const config::ScheduleEntry& row : rows_) {
+        if (!takeRow(gone, row)) {
+            rows.push_back(row);
+        }
+    }
+    schedule_.Rows = std::move(rows);
     schedule_.UseDate = cbUseDate_->isChecked();
     accept();
 }

@@ -50,6 +50,8 @@ class Ttimeform final : public QDialog {
     ScheduleFileDialogs& dialogs_;
     QString folder_;
     std::vector<config::ScheduleEntry> rows_;
+    // The schedule's rows when the editor opened.
+    std::vector<config::ScheduleEntry> opened_;
     // Set while a selected row fills the editors, whose changes then write nothing back.
     bool filling_ = false;
 

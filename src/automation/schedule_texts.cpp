@@ -102,7 +102,10 @@ std::vector<Token> tokenize(std::string_view pattern) {
 
 // The white space a desktop puts between fields, the no-break kinds included.
 std::size_t spaceAt(std::string_view text, std::size_t p) {
-    if (p < text.size() && (text[p] == ' ' || text[p] == '\t')) {
+    if (p >= text.size()) {
+        return 0;
+    }
+    if (text[p] == ' ' || text[p] == '\t') {
         return 1;
     }
     if (text.substr(p, 2) == "\xC2\xA0") {

@@ -1,9 +1,12 @@
 // The schedule in the window: the editor's rules, the tab, a row firing into Master on the
 // window's timer with a virtual clock, and rows written under one desktop locale read under
 // another.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QIcon>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -63,6 +66,33 @@ VirtualClock clockAt(const LocalTime& t) {
 }
 
 const LocalTime kNow{2026, 12, 13, 15, 0, 0, 0, 0};
+
+// Moves a virtual clock along with real time from now on, so the decks (which play in real
+// time) and the schedule agree however busy the machine is.
+class Follower {
+  public:
+    explicit Follower(VirtualClock& clock) : clock_(clock) { real_.start(); }
+    bool until(const std::function<bool()>& done, int limitMs) {
+        const qint64 deadline = real_.elapsed() + limitMs;
+        while (real_.elapsed() < deadline) {
+            follow();
+            if (done()) {
+                return true;
+            }
+            QTest::qWait(5);
+        }
+        follow();
+        return done();
+    }
+    void follow() {
+        const std::int64_t from = clock_.elapsedUs();
+        clock_.advanceUs(std::max<std::int64_t>(0, real_.nsecsElapsed() / 1000 - from));
+    }
+
+  private:
+    VirtualClock& clock_;
+    QElapsedTimer real_;
+};
 
 std::vector<std::string> texts(const std::vector<ScheduleEntry>& rows) {
     std::vector<std::string> out;
@@ -146,7 +176,7 @@ class TestSchedule : public QObject {
     QString writeList(const QString& name, const std::vector<QString>& files) {
         QString text = QStringLiteral("#EXTM3U\r\n");
         for (const QString& f : files) {
-            text += f + QStringLiteral("\r\n");
+            text += QStringLiteral("#EXTINF:1,Tone\r\n") + f + QStringLiteral("\r\n");
         }
         const QString path = fx_.path() + QLatin1Char('/') + name;
         QFile out(path);
@@ -162,7 +192,7 @@ class TestSchedule : public QObject {
         QVERIFY2(fx_.setUp(1), "the fixture folder or its tone could not be made");
         for (int i = 0; i < 3; ++i) {
             const QString tone = fx_.path() + QStringLiteral("/short%1.wav").arg(i + 1);
-            QVERIFY(noctiva::testing::makeTone(tone, 0.6, 440 * (i + 1)));
+            QVERIFY(noctiva::testing::makeTone(tone, 1.2, 440 * (i + 1)));
             shortTones_.push_back(tone);
         }
     }
@@ -203,6 +233,8 @@ class TestSchedule : public QObject {
         row(10, "OK takes the date switch", true, {a, b}, true);
         row(11, "start at once holds even when cancelled", false, {a, b}, false, true);
         row(12, "the editors work only on a selected row", true, {a, b});
+        row(13, "a row that fired meanwhile is not given back", true, {b});
+        row(14, "unless it was edited", true, {QStringLiteral("13.12.2026|16:00:00|/c.m3u"), b});
     }
 
     void editorRules() {
@@ -269,14 +301,14 @@ class TestSchedule : public QObject {
                 auto* list = child<QTreeWidget>(form, "rasplist");
                 QCOMPARE(list->topLevelItem(1)->foreground(0).color(), QColor(Qt::red));
                 QVERIFY(list->topLevelItem(0)->toolTip(0).isEmpty());
-                QCOMPARE(boxes->size(), 1u);
+                QCOMPARE(boxes->size(), std::size_t{1});
                 QVERIFY(boxes->front().find("строках расписания 2 ") != std::string::npos);
                 break;
             }
             case 7:
                 picks->open = fx_.path() + QStringLiteral("/missing.sdl");
                 click(form, "btLoad");
-                QCOMPARE(boxes->size(), 1u);
+                QCOMPARE(boxes->size(), std::size_t{1});
                 QCOMPARE(child<QTreeWidget>(form, "rasplist")->topLevelItemCount(), 2);
                 break;
             case 8:
@@ -306,6 +338,15 @@ class TestSchedule : public QObject {
                 select(form, 0);
                 QVERIFY(date->isEnabled() && file->isEnabled());
                 QVERIFY(child<QPushButton>(form, "btChange")->isEnabled());
+                break;
+            case 13:
+                // The window's timer fired the first row while the editor was open.
+                schedule.Rows.erase(schedule.Rows.begin());
+                break;
+            case 14:
+                schedule.Rows.erase(schedule.Rows.begin());
+                select(form, 0);
+                file->setText(QStringLiteral("/c.m3u"));
                 break;
             default:
                 QFAIL("no such case");
@@ -398,36 +439,45 @@ class TestSchedule : public QObject {
         QVERIFY(core.TimeTable.ScheduleOn);
         FormFixture::fillMaster(*window, {fx_.tones()[0], shortTones_[1]});
         auto& master = window->lists().master();
+        auto* view = window->listView(noctiva::playlists::ListId::Master);
         master.setHighlighted(0);
+        Follower follow(clock);
         core.aPlay();
 
-        // The clock moves with real time, so the deck and the schedule agree.
-        auto advanceTo = [&](const std::function<bool()>& done, int limitMs) {
-            for (int waited = 0; waited < limitMs; waited += 20) {
-                if (done()) {
-                    return true;
+        // What the window shows at the first tick that sees the block in Master.
+        std::int64_t firedAtMs = -1;
+        int rowsLeft = -1;
+        int highlighted = -1;
+        int mark = -1;
+        bool drawn = false;
+        QVERIFY(follow.until(
+            [&] {
+                if (master.size() != 3) {
+                    return false;
                 }
-                QTest::qWait(20);
-                clock.advanceMs(20);
-            }
-            return done();
-        };
-        QVERIFY(!advanceTo([&] { return master.size() == 3; }, 1900));
-        QCOMPARE(rasp(*window)->topLevelItemCount(), 1);
-        QVERIFY(advanceTo([&] { return master.size() == 3; }, 1000));
-        QCOMPARE(rasp(*window)->topLevelItemCount(), 0);  // the fired row left the tab
+                firedAtMs = clock.monotonicMs();
+                rowsLeft = rasp(*window)->topLevelItemCount();
+                highlighted = master.highlighted();
+                mark = view->model()
+                           ->index(1, 0)
+                           .data(noctiva::ui::PlaylistModel::IconIndexRole)
+                           .toInt();
+                drawn =
+                    !view->model()->index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull();
+                return true;
+            },
+            4000));
+        QVERIFY2(firedAtMs >= 1900, std::to_string(firedAtMs).c_str());
+        QCOMPARE(rowsLeft, 0);  // the fired row left the tab
         QCOMPARE(master.fields(1).FileName, shortTones_[2].toStdString());
-        // Started at once: the block's entry is on air and marked as started.
-        QTRY_COMPARE(master.highlighted(), 1);
-        QCOMPARE(master.fields(1).Icon, 25);
-        auto* view = window->listView(noctiva::playlists::ListId::Master);
-        const QModelIndex marked = view->model()->index(1, 0);
-        QCOMPARE(marked.data(noctiva::ui::PlaylistModel::IconIndexRole).toInt(), 25);
-        QVERIFY(!marked.data(Qt::DecorationRole).value<QIcon>().isNull());
+        // Started at once: the block's entry went on air and is marked as started.
+        QCOMPARE(highlighted, 1);
+        QCOMPARE(mark, 25);
+        QVERIFY(drawn);
         QVERIFY(view->model()->index(0, 0).data(Qt::DecorationRole).isNull());
 
         // The block plays out, the next entry starts and the block is gone.
-        QVERIFY(advanceTo(
+        QVERIFY(follow.until(
             [&] {
                 return master.size() == 2 && master.highlighted() == 1 &&
                        master.fields(1).FileName == shortTones_[1].toStdString();
@@ -448,7 +498,7 @@ class TestSchedule : public QObject {
             auto window = makeWindow(clock);
             QVERIFY(window);
             auto picks = std::make_shared<Picks>();
-            picks->playlist = writeList(QStringLiteral("us.m3u"), {shortTones_[0]});
+            picks->playlist = writeList(QStringLiteral("us.m3u"), {fx_.tones()[0]});
             picks->save = sdl;
             tabOf(*window, picks);
             runEditor(*window, [](Ttimeform& form) {
@@ -460,7 +510,7 @@ class TestSchedule : public QObject {
         }
         std::vector<ScheduleEntry> written;
         QVERIFY(noctiva::config::LoadSchedule(sdl.toStdString(), written));
-        QCOMPARE(texts(written).size(), 1u);
+        QCOMPARE(written.size(), std::size_t{1});
         QCOMPARE(written[0].DueDateText, std::string("12/13/26"));
         // The desktop may put a narrow no-break space before "PM".
         const QString time = QString::fromStdString(written[0].DueTimeText);
@@ -484,7 +534,7 @@ class TestSchedule : public QObject {
             click(form, "btOk");
         });
         // Named once by the load in the editor, once when the editor closed.
-        QCOMPARE(fx_.boxes().size(), 2u);
+        QCOMPARE(fx_.boxes().size(), std::size_t{2});
         QVERIFY(fx_.boxes().back().find("строках расписания 2 ") != std::string::npos);
         auto* list = rasp(*window);
         QCOMPARE(list->topLevelItemCount(), 2);
@@ -502,15 +552,19 @@ class TestSchedule : public QObject {
             }
             return false;
         };
+        Follower follow(clock);
         bool fired = false;
-        // Well past both times: the readable row fires, the unreadable one stays listed and
-        // never puts its playlist into Master.
-        for (int waited = 0; waited < 8000; waited += 50) {
-            QTest::qWait(5);
-            clock.advanceMs(50);
-            fired = fired || holds(shortTones_[0]);
-            QVERIFY(!holds(shortTones_[1]));
-        }
+        bool neverInserted = true;
+        // The readable row fires at 15:00:02; the unreadable one stays listed and never puts its
+        // playlist into Master, also well past its time.
+        follow.until(
+            [&] {
+                fired = fired || holds(fx_.tones()[0]);
+                neverInserted = neverInserted && !holds(shortTones_[1]);
+                return fired && clock.monotonicMs() > 3000;
+            },
+            6000);
+        QVERIFY(neverInserted);
         QVERIFY(fired);
         QCOMPARE(list->topLevelItemCount(), 1);
         QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("31.02.2026"));

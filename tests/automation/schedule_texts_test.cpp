@@ -125,7 +125,8 @@ TEST(ScheduleTexts, AFileWrittenUnderOneDesktopFiresUnderAnother) {
     Schedule written;
     written.Formats = desktops[1].formats;
     for (int i = 0; i < 300; ++i) {
-        const base::LocalTime t{2027, 1 + i % 12, 1 + i % 28, 10, i % 60, 0, 0, 0};
+        // Days past the 12th: in a month-first date they cannot be taken for months.
+        const base::LocalTime t{2027, 1 + i % 12, 13 + i % 16, 10, i % 60, 0, 0, 0};
         written.Rows.push_back({ScheduleDateText(t, written.Formats),
                                 ScheduleTimeText(t, written.Formats), "/" + std::to_string(i)});
     }
