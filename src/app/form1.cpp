@@ -46,6 +46,7 @@ config::OutputSettings outputSettings(const std::string& dataFolder) {
 TForm1::TForm1(FormOptions options)
     : options_(std::move(options)),
       dataFolder_(chooseDataFolder(options_.dataFolder)),
+      clock_(options_.clock != nullptr ? *options_.clock : realClock_),
       boxes_(options_.boxes ? std::move(options_.boxes) : std::make_unique<MessageBoxes>()),
       // The line input is opened on first use only, so start-up never waits for it.
       context_(outputSettings(dataFolder_), engine::AudioContextOptions{options_.backend, 30, 0},
@@ -83,6 +84,7 @@ TForm1::TForm1(FormOptions options)
     buildPopupMenus();
     connectTransport();
     connectLists();
+    connectSchedule();
     buildTray();
 
     dbgFrm_ = new TDbgFrm([this] { return playout_->Debug(); }, this);

@@ -43,6 +43,7 @@ namespace noctiva::app {
 
 class TDbgFrm;
 class FindDialog;
+class ScheduleTab;
 
 // How the window is started: the program uses the defaults; tests choose a data folder, a
 // device-less backend and recorded boxes.
@@ -55,6 +56,8 @@ struct FormOptions {
     std::string helpFolder;
     // Whether the window adds its tray icon where the desktop has a tray.
     bool trayIcon = true;
+    // The clock of the core and the schedule; null: the real clock. Tests give a virtual one.
+    const base::Clock* clock = nullptr;
 };
 
 // The main window: the player an operator runs. It owns the playout core, the lists and the
@@ -178,9 +181,15 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void startupTick() override;
     void switchesChanged() override;
 
+    // form1_schedule.cpp: the schedule's tab and the marks of scheduled entries in Master.
+    void connectSchedule();
+    void scheduleChanged() override;
+    ScheduleTab* scheduleTab_ = nullptr;
+
     FormOptions options_;
     std::string dataFolder_;
-    base::RealClock clock_;
+    base::RealClock realClock_;
+    const base::Clock& clock_;
     std::unique_ptr<Boxes> boxes_;
     engine::AudioContext context_;
     playlists::RowClipboard clipboard_;

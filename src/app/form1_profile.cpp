@@ -2,6 +2,7 @@
 #include <QFont>
 
 #include "app/form1.hpp"
+#include "app/schedule_formats.hpp"
 #include "automation/profile_apply.hpp"
 #include "automation/profile_capture.hpp"
 #include "ui/ws_list_view.hpp"
@@ -35,13 +36,8 @@ void TForm1::LoadProfile(const std::string& path) {
         automation::ApplyProfile(state.settings, state.schedule, *playout_);
     profileState_ = std::move(state);
     if (!applied.badScheduleRows.empty()) {
-        std::string rows;
-        for (const int row : applied.badScheduleRows) {
-            rows += (rows.empty() ? "" : ", ") + std::to_string(row + 1);
-        }
-        boxes_->showMessage(
-            "В строках расписания " + rows + " не читается дата или время: они не сработают.",
-            "Расписание", base::MessageIcon::Warning);
+        boxes_->showMessage(unreadableRowsText(applied.badScheduleRows), "Расписание",
+                            base::MessageIcon::Warning);
     }
     if (!applied.clampedValues.empty()) {
         // Values out of their controls' ranges were brought into range; the operator hears of it

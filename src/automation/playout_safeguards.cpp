@@ -39,7 +39,11 @@ void Playout::SilenceStep() {
 }
 
 void Playout::ScheduleTick() {
+    const std::size_t rows = TimeTable.Rows.size();
     const auto row = TimeTable.Tick(base::toLocalTime(context_.Clock().wallNow()));
+    if (TimeTable.Rows.size() != rows) {
+        observer_.scheduleChanged();
+    }
     if (row) {
         FireScheduleRow(*row);
     }

@@ -52,6 +52,8 @@ class PlayoutObserver {
     virtual void startupTick() {}
     // The switches changed by the core itself (the break button popping up).
     virtual void switchesChanged() {}
+    // The schedule's rows changed by the core itself (a row fired or was purged as overdue).
+    virtual void scheduleChanged() {}
 };
 
 }  // namespace noctiva::automation

@@ -4,21 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "automation/schedule_texts.hpp"
 #include "base/clock.hpp"
 #include "config/schedule_file.hpp"
 
 namespace noctiva::automation {
-
-// Days since 30 December 1899, the whole part the date and the fraction the time of day: the
-// scale the schedule's due times and windows are reckoned in.
-double DayNumber(const base::LocalTime& t);
-
-// Texts of the schedule's columns: date "dd.MM.yyyy", time "H:mm:ss".
-std::string ScheduleDateText(const base::LocalTime& t);
-std::string ScheduleTimeText(const base::LocalTime& t);
-// Parses them (also "yyyy-MM-dd" and "HH:mm"); none when the text is no date or time.
-std::optional<double> ParseScheduleDate(const std::string& text);
-std::optional<double> ParseScheduleTime(const std::string& text);
 
 // The schedule: rows that start playlists at set dates and times, and the timer's decisions.
 class Schedule {
@@ -32,10 +22,12 @@ class Schedule {
     bool ScheduleOn = false;
     bool StartImmediately = false;
     bool UseDate = false;
+    // The forms the rows' texts are written in; texts in other desktops' forms are read too.
+    ScheduleFormats Formats;
 
-    // Recomputes the due times from the rows. A row whose date or time cannot be read gets no
-    // due time (it never fires and is never purged); their indices are returned so the caller
-    // can tell the operator.
+    // Recomputes the due times from the rows (any number of them). A row whose date or time
+    // cannot be read gets no due time (it never fires and is never purged); their indices are
+    // returned so the caller can tell the operator.
     std::vector<int> RebuildDueTimes();
     const std::vector<std::optional<double>>& DueTimes() const { return dueTimes_; }
 
