@@ -54,6 +54,9 @@ struct FormOptions {
     std::string helpFolder;
     // Whether the window adds its tray icon where the desktop has a tray.
     bool trayIcon = true;
+    // Settings dialog: sets the process priority (0 idle .. 3 real-time) and returns the nice
+    // value in force; empty: engine::ApplyPriority. Tests record the call instead.
+    std::function<int(int)> applyPriority;
 };
 
 // The main window: the player an operator runs. It owns the playout core, the lists and the
@@ -78,6 +81,8 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     ui::TWsListView* listView(playlists::ListId id) const;
     // The folder of the help pages (F1 opens index.html in it).
     QString helpFolder() const;
+    // Settings dialog: the audio system and the output settings in force.
+    engine::AudioContext& audioContext() { return context_; }
 
     // One main-timer tick's work and one level-meter tick (the timers call them; so do the
     // benchmarks).
@@ -156,6 +161,13 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void LoadProfile(const std::string& path);
     void SaveProfile(const std::string& path);
     void rebuildProfileMenu();
+    // Settings dialog and profile menu (form1_profile.cpp, form1_settings.cpp).
+    void applyLoadedProfile(const config::ProfileState& state);
+    void saveProfileClick();
+    void mSaveProfileAsClick();
+    void showJingleCaptions();
+    void aSettingsExecute();
+    void restartDatabaseLink();
 
     // form1_help.cpp
     void aHelpContentExecute();
