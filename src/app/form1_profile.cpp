@@ -32,16 +32,21 @@ QFont listFont(const config::FontSettings& stored, const QFont& base) {
 void TForm1::LoadProfile(const std::string& path) {
     config::ProfileState state;
     // Start from what is in force now: a missing file, and keys whose default is "as it is",
-    // leave the current settings; a missing schedule file leaves the current schedule.
-    state.settings = automation::CaptureProfile(*playout_, profileState_.settings);
+    // leave the current settings; a missing schedule file leaves the current schedule. At
+    // start-up the built-in defaults are what is in force, and they are put in place even when
+    // there is no default profile yet.
+    const bool startup = !startupDone_;
+    state.settings = startup ? profileState_.settings
+                             : automation::CaptureProfile(*playout_, profileState_.settings);
     state.schedule = playout_->TimeTable.Rows;
     state.history = profileState_.history;
     const config::LoadProfileResult result = profiles_.LoadProfile(path, state);
-    if (result.rejected) {
-        // The operator was told; nothing of the damaged file is taken.
+    if (result.rejected && !startup) {
+        // The operator was told; nothing of the damaged file is taken. (At start-up the
+        // built-in defaults still go in place below.)
         return;
     }
-    if (result.existed) {
+    if (result.existed || startup) {
         applyLoadedProfile(state);
     }
     profileState_ = std::move(state);
