@@ -134,7 +134,7 @@ class TestSettings : public QObject {
             QCOMPARE(d.directory().dirName(), QStringLiteral("Profile"));
             QCOMPARE(d.defaultSuffix(), QStringLiteral("prf"));
             d.selectFile(path);
-            d.accept();
+            static_cast<QDialog&>(d).accept();
         });
         FormFixture::find<QAction>(window, action)->trigger();
     }
