@@ -226,7 +226,7 @@ std::vector<std::string> profileDamage(const IniFile& ini) {
     DamageCheck check{ini, problems};
     forEachKey(shape, std::string_view(), check);
     if (!check.anySection) {
-        problems.insert(problems.begin(), "нет ни одного раздела профиля");
+        problems.insert(problems.begin(), "файл пуст или повреждён: нет ни одного раздела профиля");
     }
     return problems;
 }

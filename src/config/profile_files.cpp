@@ -112,11 +112,11 @@ bool ProfileFiles::SaveProfile(const std::string& path, const ProfileState& stat
 std::vector<std::string> ProfileFiles::readFitProfile(const std::string& path, IniFile& ini) const {
     std::string bytes;
     if (!playlists::readStoredFile(path, bytes)) {
-        return {"файл не читается"};
+        return {"файл не читается (нет доступа или это не файл)"};
     }
     // No text file holds a NUL byte: this is something else written over the profile.
     if (bytes.find('\0') != std::string::npos) {
-        return {"это не текстовый файл"};
+        return {"файл повреждён: это не текстовый файл"};
     }
     ini = IniFile::parse(bytes);
     return profileDamage(ini);
@@ -129,7 +129,7 @@ LoadProfileResult ProfileFiles::LoadProfile(const std::string& path, ProfileStat
     if (exists(path)) {
         const std::vector<std::string> problems = readFitProfile(path, ini);
         if (!problems.empty()) {
-            std::string text = "Профиль " + path + " не загружен: файл повреждён.\r\n";
+            std::string text = "Профиль " + path + " не загружен:\r\n";
             for (const std::string& problem : problems) {
                 text += problem + "\r\n";
             }

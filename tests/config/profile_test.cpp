@@ -210,8 +210,8 @@ TEST(Profile, DamageIsFoundKeyByKey) {
          {"[Crossfade] Settings: ожидается 36 байт шестнадцатеричными цифрами",
           "[QuietDetection] Interval: не число"}},
         {"[Font]\r\nStyle=bold\r\n", {"[Font] Style: не число"}},
-        {"", {"нет ни одного раздела профиля"}},
-        {"\x89PNG\r\n\x1A\nIHDR=??", {"нет ни одного раздела профиля"}},
+        {"", {"файл пуст или повреждён: нет ни одного раздела профиля"}},
+        {"\x89PNG\r\n\x1A\nIHDR=??", {"файл пуст или повреждён: нет ни одного раздела профиля"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(profileDamage(IniFile::parse(c.text)), c.problems) << c.text;
