@@ -64,6 +64,8 @@ TfrmSettings::TfrmSettings(SettingsTargets targets, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("PageControl1"));
+    // Every tab title in view at once: the dialog grows to hold them.
+    pages_->setUsesScrollButtons(false);
     general_ = buildGeneralPage(pages_);
     report_ = buildReportPage(pages_);
     quiet_ = buildQuietPage(pages_);
