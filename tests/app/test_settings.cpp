@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/form1.hpp"
@@ -409,7 +410,8 @@ class TestSettings : public QObject {
         QVERIFY(
             writeBytes(file("Profile/Default.prf"),
                        "[QuietDetection]\r\nOn=1\r\nInterval=125\r\nAction=3\r\nList=/l/a.m3u\r\n"
-                       "[Options]\r\nReport=0\r\nID_A=promo\r\nAutoupdateTag=1\r\n"));
+                       "[Options]\r\nReport=0\r\nID_A=promo\r\nAutoupdateTag=1\r\n"
+                       "[Jingles]\r\nPath1=/j/intro.mp3\r\n"));
         auto window = makeWindow();
         QVERIFY(window);
         const std::string vault = fx_.dataFolder() + "Database/Vault.dfs";
@@ -431,6 +433,33 @@ class TestSettings : public QObject {
             QCOMPARE(child<QLineEdit>(d, "edDefVault")->text(), QString::fromStdString(vault));
             child<QSlider>(d, "tbTime")->setValue(59);
             QCOMPARE(child<QLabel>(d, "Label5")->text(), QStringLiteral("00 m 59 s"));
+            clickCancel(d);
+        });
+        // The jingle items name their slot and file.
+        QCOMPARE(FormFixture::find<QAction>(*window, "jin1")->text(),
+                 QStringLiteral("1 /j/intro.mp3"));
+        QCOMPARE(FormFixture::find<QAction>(*window, "jin2")->text(), QStringLiteral("2 "));
+        window->close();
+    }
+
+    // "Открыть..." and "Выбрать..." fill their fields from an open dialog of the right kind.
+    void fileButtonsFillTheirFields() {
+        auto window = makeWindow();
+        QVERIFY(window);
+        const QString chosen = fx_.path() + QStringLiteral("/sos");
+        withSettings(*window, [&chosen](TfrmSettings& d) {
+            for (const auto& [button, edit, filter, suffix] :
+                 {std::tuple{"Button4", "edList", "M3U Playlist (*.m3u)", "m3u"},
+                  std::tuple{"Button2", "edDefVault", "Database files (*.dfs)", "dfs"}}) {
+                whenModal<QFileDialog>([&chosen, filter = filter](QFileDialog& f) {
+                    QCOMPARE(f.nameFilters(), QStringList{QString::fromLatin1(filter)});
+                    f.selectFile(chosen);
+                    static_cast<QDialog&>(f).accept();
+                });
+                QTest::mouseClick(child<QPushButton>(d, button), Qt::LeftButton);
+                QCOMPARE(child<QLineEdit>(d, edit)->text(),
+                         chosen + QLatin1Char('.') + QLatin1String(suffix));
+            }
             clickCancel(d);
         });
         window->close();
