@@ -58,6 +58,9 @@ struct FormOptions {
     bool trayIcon = true;
     // The clock of the core and the schedule; null: the real clock. Tests give a virtual one.
     const base::Clock* clock = nullptr;
+    // Settings dialog: sets the process priority (0 idle .. 3 real-time) and returns the nice
+    // value in force; empty: engine::ApplyPriority. Tests record the call instead.
+    std::function<int(int)> applyPriority;
 };
 
 // The main window: the player an operator runs. It owns the playout core, the lists and the
@@ -85,6 +88,9 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     // The audio system the decks play through; on the offline backend a test renders the air
     // from it, through the same effect chain the equaliser tab drives.
     audio::AudioSystem& audioSystem() { return context_.Audio(); }
+    // The audio system and the output settings in force (the settings dialog; tests render the
+    // offline backend through it).
+    engine::AudioContext& audioContext() { return context_; }
 
     // One main-timer tick's work and one level-meter tick (the timers call them; so do the
     // benchmarks).
@@ -97,8 +103,6 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     // form1_effects.cpp
     // "Дополнительно...": a new, modeless effects dialog on the program-wide effect settings.
     void showEffectsDialog();
-    // The audio system the decks play through (on the offline backend a test renders it).
-    engine::AudioContext& audioContext() { return context_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -169,6 +173,13 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void LoadProfile(const std::string& path);
     void SaveProfile(const std::string& path);
     void rebuildProfileMenu();
+    // Settings dialog and profile menu (form1_profile.cpp, form1_settings.cpp).
+    void applyLoadedProfile(const config::ProfileState& state);
+    void saveProfileClick();
+    void mSaveProfileAsClick();
+    void showJingleCaptions();
+    void aSettingsExecute();
+    void restartDatabaseLink();
 
     // form1_help.cpp
     void aHelpContentExecute();

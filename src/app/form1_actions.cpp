@@ -185,17 +185,14 @@ void TForm1::buildMenus() {
     settings->setObjectName(QStringLiteral("mSettings"));
     QAction* saveProfile = settings->addAction(QStringLiteral("Сохранить профиль"));
     saveProfile->setObjectName(QStringLiteral("N33"));
-    connect(saveProfile, &QAction::triggered, this, [this] {
-        SaveProfile(profiles_.CurrentProfile() == "noname" ? profiles_.defaultProfilePath()
-                                                           : profiles_.CurrentProfile());
-    });
+    connect(saveProfile, &QAction::triggered, this, &TForm1::saveProfileClick);
     QAction* saveProfileAs = settings->addAction(QStringLiteral("Сохранить профиль как..."));
     saveProfileAs->setObjectName(QStringLiteral("mSaveProfileAs"));
-    saveProfileAs->setEnabled(false);
+    connect(saveProfileAs, &QAction::triggered, this, &TForm1::mSaveProfileAsClick);
     profileMenu_ = settings->addMenu(QStringLiteral("Загрузить профиль"));
     profileMenu_->setObjectName(QStringLiteral("mLoadProfile"));
     settings->addAction(aSettings_);
-    aSettings_->setEnabled(false);
+    connect(aSettings_, &QAction::triggered, this, &TForm1::aSettingsExecute);
 
     QMenu* help = MainMenuXP1_->addMenu(QStringLiteral("&Справка"));
     help->setObjectName(QStringLiteral("mHelp"));

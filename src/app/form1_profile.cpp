@@ -1,4 +1,6 @@
 // The profile: loaded once the window is up, saved when it closes, and the menu of profiles.
+#include <QDir>
+#include <QFileDialog>
 #include <QFont>
 
 #include "app/form1.hpp"
@@ -30,11 +32,53 @@ QFont listFont(const config::FontSettings& stored, const QFont& base) {
 
 void TForm1::LoadProfile(const std::string& path) {
     config::ProfileState state;
-    state.settings = profileState_.settings;
+    // Start from what is in force now: a missing file, and keys whose default is "as it is",
+    // leave the current settings; a missing schedule file leaves the current schedule. At
+    // start-up the built-in defaults are what is in force, and they are put in place even when
+    // there is no default profile yet.
+    const bool startup = !startupDone_;
+    state.settings = startup ? profileState_.settings
+                             : automation::CaptureProfile(*playout_, profileState_.settings);
+    state.schedule = playout_->TimeTable.Rows;
+    state.history = profileState_.history;
     const config::LoadProfileResult result = profiles_.LoadProfile(path, state);
+    if (result.rejected && !startup) {
+        // The operator was told; nothing of the damaged file is taken. (At start-up the
+        // built-in defaults still go in place below.)
+        return;
+    }
+    if (result.existed || startup) {
+        applyLoadedProfile(state);
+    }
+    profileState_ = std::move(state);
+    restartDatabaseLink();
+
+    {
+        const QSignalBlocker a(cbCenterList_);
+        cbCenterList_->setChecked(playout_->CenterList);
+    }
+    updateSwitchButtons();
+    if (!profileState_.settings.Font.Name.empty()) {
+        const QFont font = listFont(profileState_.settings.Font, LVMaster_->font());
+        LVMaster_->setFont(font);
+        LVSlave_->setFont(font);
+    }
+    showJingleCaptions();
+    if (refreshSideTabs_) {
+        refreshSideTabs_();
+    }
+    refreshRecentMenu();
+    if (!result.playlistFile.empty()) {
+        lists_.LoadPlaylistIntoList(result.playlistFile);
+    }
+    refreshCount();
+    showFileName();
+    updateActions();
+}
+
+void TForm1::applyLoadedProfile(const config::ProfileState& state) {
     const automation::ApplyProfileResult applied =
         automation::ApplyProfile(state.settings, state.schedule, *playout_);
-    profileState_ = std::move(state);
     if (!applied.badScheduleRows.empty()) {
         boxes_->showMessage(unreadableRowsText(applied.badScheduleRows), "Расписание",
                             base::MessageIcon::Warning);
@@ -49,27 +93,14 @@ void TForm1::LoadProfile(const std::string& path) {
         boxes_->showMessage("Значения профиля вне допустимых пределов исправлены:\n" + lines,
                             "Профиль", base::MessageIcon::Warning);
     }
+}
 
-    {
-        const QSignalBlocker a(cbCenterList_);
-        cbCenterList_->setChecked(playout_->CenterList);
+void TForm1::showJingleCaptions() {
+    // Each jingle item names its slot and the file behind it.
+    for (std::size_t k = 0; k < jingles_.size(); ++k) {
+        jingles_[k]->setText(QStringLiteral("%1 %2").arg(k + 1).arg(
+            QString::fromStdString(playout_->JingleSlots[k + 1])));
     }
-    updateSwitchButtons();
-    if (!profileState_.settings.Font.Name.empty()) {
-        const QFont font = listFont(profileState_.settings.Font, LVMaster_->font());
-        LVMaster_->setFont(font);
-        LVSlave_->setFont(font);
-    }
-    if (refreshSideTabs_) {
-        refreshSideTabs_();
-    }
-    refreshRecentMenu();
-    if (!result.playlistFile.empty()) {
-        lists_.LoadPlaylistIntoList(result.playlistFile);
-    }
-    refreshCount();
-    showFileName();
-    updateActions();
 }
 
 void TForm1::SaveProfile(const std::string& path) {
@@ -84,14 +115,38 @@ void TForm1::SaveProfile(const std::string& path) {
 
 void TForm1::rebuildProfileMenu() {
     profileMenu_->clear();
+    int tag = 0;
     for (const config::ProfileSlot& slot : profiles_.RebuildProfileMenu()) {
         QAction* item = profileMenu_->addAction(QString::fromStdString(slot.caption));
+        item->setData(++tag);
         const std::string profile = slot.path;
         connect(item, &QAction::triggered, this, [this, profile] {
             lists_.setCurrentList(playlists::ListId::Master);
             pcPlaylist_->setCurrentIndex(0);
             LoadProfile(profile);
         });
+    }
+    profileMenu_->menuAction()->setEnabled(tag > 0);
+}
+
+void TForm1::saveProfileClick() {
+    if (profiles_.CurrentProfile() == "noname") {
+        mSaveProfileAsClick();
+    } else {
+        SaveProfile(profiles_.CurrentProfile());
+    }
+}
+
+void TForm1::mSaveProfileAsClick() {
+    const QString folder = QString::fromStdString(profiles_.dataFolder() + "Profile");
+    QDir().mkpath(folder);
+    QFileDialog dialog(this, QStringLiteral("Сохранить профиль как"), folder,
+                       QStringLiteral("Profile files (*.prf)"));
+    dialog.setObjectName(QStringLiteral("SaveProfileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("prf"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        SaveProfile(dialog.selectedFiles().constFirst().toStdString());
     }
 }
 

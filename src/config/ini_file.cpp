@@ -216,13 +216,18 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
     return found ? std::move(*found) : std::string(defaultValue);
 }
 
-std::int32_t IniFile::readInteger(std::string_view section, std::string_view key,
-                                  std::int32_t defaultValue) const {
+std::optional<std::int32_t> IniFile::integerValue(std::string_view section,
+                                                  std::string_view key) const {
     const auto found = value(section, key);
     if (!found) {
-        return defaultValue;
+        return std::nullopt;
     }
-    return parseIniInteger(*found).value_or(defaultValue);
+    return parseIniInteger(*found);
+}
+
+std::int32_t IniFile::readInteger(std::string_view section, std::string_view key,
+                                  std::int32_t defaultValue) const {
+    return integerValue(section, key).value_or(defaultValue);
 }
 
 bool IniFile::readBool(std::string_view section, std::string_view key, bool defaultValue) const {

@@ -40,6 +40,8 @@ class IniFile {
     // A decimal integer (or "0x" hex); the default when missing or no number.
     std::int32_t readInteger(std::string_view section, std::string_view key,
                              std::int32_t defaultValue) const;
+    // The value as readInteger reads it; none when the key is missing or holds no number.
+    std::optional<std::int32_t> integerValue(std::string_view section, std::string_view key) const;
     // True for any integer other than 0; the default when missing or no number.
     bool readBool(std::string_view section, std::string_view key, bool defaultValue) const;
     // Bytes from hex digit pairs (either case), up to the end of the value or the first pair that

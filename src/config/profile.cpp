@@ -160,6 +160,50 @@ struct Reader {
     }
 };
 
+// Checks each key present against its type.
+struct DamageCheck {
+    const IniFile& ini;
+    std::vector<std::string>& problems;
+    bool anySection = false;
+
+    void seen(const char* s) { anySection = anySection || ini.hasSection(s); }
+    void number(const char* s, const char* k) {
+        seen(s);
+        const auto text = ini.value(s, k);
+        if (text && text->find_first_not_of(" \t") != std::string::npos &&
+            !ini.integerValue(s, k)) {
+            problems.push_back("[" + std::string(s) + "] " + k + ": не число");
+        }
+    }
+    void operator()(const char* s, const char*, const std::string&, const Default<std::string>&) {
+        seen(s);
+    }
+    void operator()(const char* s, const char* k, const std::int32_t&,
+                    const Default<std::int32_t>&) {
+        number(s, k);
+    }
+    void operator()(const char* s, const char* k, const bool&, const Default<bool>&) {
+        number(s, k);
+    }
+    void operator()(const char* s, const char* k, StyleBits<const std::int32_t>) { number(s, k); }
+    template <typename Record>
+    void operator()(const char* s, const char* k, Binary<const Record>) {
+        seen(s);
+        const auto text = ini.value(s, k);
+        if (!text) {
+            return;
+        }
+        std::string digits = *text;
+        while (!digits.empty() && (digits.back() == ' ' || digits.back() == '\t')) {
+            digits.pop_back();
+        }
+        if (digits.size() != sizeof(Record) * 2 || fromHex(digits).size() != sizeof(Record)) {
+            problems.push_back("[" + std::string(s) + "] " + k + ": ожидается " +
+                               std::to_string(sizeof(Record)) + " байт шестнадцатеричными цифрами");
+        }
+    }
+};
+
 }  // namespace
 
 Profile defaultProfile(std::string_view dataFolder) {
@@ -174,6 +218,17 @@ void writeProfile(const Profile& profile, IniFile& ini) {
 
 void readProfile(const IniFile& ini, std::string_view dataFolder, Profile& profile) {
     forEachKey(profile, dataFolder, Reader{ini});
+}
+
+std::vector<std::string> profileDamage(const IniFile& ini) {
+    std::vector<std::string> problems;
+    const Profile shape;
+    DamageCheck check{ini, problems};
+    forEachKey(shape, std::string_view(), check);
+    if (!check.anySection) {
+        problems.insert(problems.begin(), "файл пуст или повреждён: нет ни одного раздела профиля");
+    }
+    return problems;
 }
 
 }  // namespace noctiva::config

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "audio/effect_records.hpp"
 #include "config/ini_file.hpp"
@@ -97,5 +98,11 @@ void writeProfile(const Profile& profile, IniFile& ini);
 // are added to the styles held; a missing equaliser or crossfade value sets it to zero, a short
 // binary value fills only the leading bytes of its record.
 void readProfile(const IniFile& ini, std::string_view dataFolder, Profile& profile);
+
+// What makes a file unfit to be loaded as a profile, one line each (empty when it is fit): none
+// of the profile's sections, a number key whose value is no number, a record value that is not
+// exactly its record's bytes as hex digits. Such a file is damaged (cut short, overwritten,
+// edited by mistake); loading it would put zeros or defaults over the operator's settings.
+std::vector<std::string> profileDamage(const IniFile& ini);
 
 }  // namespace noctiva::config

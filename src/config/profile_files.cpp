@@ -109,11 +109,35 @@ bool ProfileFiles::SaveProfile(const std::string& path, const ProfileState& stat
     return ok;
 }
 
+std::vector<std::string> ProfileFiles::readFitProfile(const std::string& path, IniFile& ini) const {
+    std::string bytes;
+    if (!playlists::readStoredFile(path, bytes)) {
+        return {"файл не читается (нет доступа или это не файл)"};
+    }
+    // No text file holds a NUL byte: this is something else written over the profile.
+    if (bytes.find('\0') != std::string::npos) {
+        return {"файл повреждён: это не текстовый файл"};
+    }
+    ini = IniFile::parse(bytes);
+    return profileDamage(ini);
+}
+
 LoadProfileResult ProfileFiles::LoadProfile(const std::string& path, ProfileState& state) {
     LoadProfileResult result;
     const ProfileCompanions files = companionFiles(path, dataFolder_);
     IniFile ini;
-    if (exists(path) && ini.load(path)) {
+    if (exists(path)) {
+        const std::vector<std::string> problems = readFitProfile(path, ini);
+        if (!problems.empty()) {
+            std::string text = "Профиль " + path + " не загружен:\r\n";
+            for (const std::string& problem : problems) {
+                text += problem + "\r\n";
+            }
+            text += "Текущие настройки не изменены.";
+            messages_.showMessage(text, "Профиль", base::MessageIcon::Error);
+            result.rejected = true;
+            return result;
+        }
         result.existed = true;
         currentProfile_ = path;
         readProfile(ini, dataFolder_, state.settings);

@@ -8,6 +8,7 @@
 
 #include "base/user_messages.hpp"
 #include "config/history.hpp"
+#include "config/ini_file.hpp"
 #include "config/profile.hpp"
 #include "config/schedule_file.hpp"
 #include "playlists/playlist_entry.hpp"
@@ -44,6 +45,9 @@ struct ProfileState {
 
 struct LoadProfileResult {
     bool existed = false;
+    // The file is there but cannot be read or is damaged: the operator was told, and nothing of
+    // it (nor its playlist, schedule or history) was taken.
+    bool rejected = false;
     // The profile's playlist when that file exists, for the caller to load into the current
     // list; empty otherwise.
     std::string playlistFile;
@@ -73,12 +77,17 @@ class ProfileFiles {
     // Reads an existing profile into `state.settings` (missing keys take their defaults), the
     // schedule file when it exists, and the history of the current profile. A missing profile
     // file is no error: nothing of it is applied, but the history and playlist named after the
-    // current profile and the path are still tried.
+    // current profile and the path are still tried. A profile that is there but cannot be read,
+    // or is damaged (see profileDamage), is refused with a message that names it and what is
+    // wrong; `state` and `CurrentProfile` then stay as they were.
     LoadProfileResult LoadProfile(const std::string& path, ProfileState& state);
 
     std::vector<ProfileSlot> RebuildProfileMenu() const { return listProfiles(dataFolder_); }
 
   private:
+    // The profile's INI content; what makes it unfit to load, if anything.
+    std::vector<std::string> readFitProfile(const std::string& path, IniFile& ini) const;
+
     std::string dataFolder_;
     base::UserMessages& messages_;
     std::string currentProfile_ = "noname";

@@ -105,6 +105,44 @@ TEST_F(ProfileFilesTest, AMissingProfileAppliesNothing) {
     EXPECT_TRUE(messages.texts.empty());
 }
 
+// A damaged profile is refused with a message naming it; the state, the current profile and the
+// companion files named after it are not touched.
+TEST_F(ProfileFilesTest, ADamagedProfileIsRefusedAndChangesNothing) {
+    const std::string good = folder + "Profile/Good.prf";
+    ProfileFiles files(folder, messages);
+    ASSERT_TRUE(files.SaveProfile(good, sampleState(), playlist));
+    std::string saved = readAll(good);
+    const std::string bad = folder + "Profile/Bad.prf";
+    for (const std::string& content :
+         {saved.substr(0, saved.find("[Reverb]") + 30),
+          std::string("\0\0\x7F"
+                      "ELF",
+                      6),
+          std::string("[Options]\r\nID_A=x\r\n[Equalizer]\r\nSettings=ZZ\r\n")}) {
+        test::writeFile(bad, content);
+        test::writeFile(folder + "Profile/Bad.m3u", "/music/other.mp3\r\n");
+        test::writeFile(folder + "Profile/Bad.hst", "/lists/other.m3u\r\n");
+        messages.texts.clear();
+        ProfileState state = sampleState();
+        const LoadProfileResult result = files.LoadProfile(bad, state);
+        EXPECT_TRUE(result.rejected);
+        EXPECT_FALSE(result.existed);
+        EXPECT_TRUE(result.playlistFile.empty());
+        EXPECT_EQ(files.CurrentProfile(), good);
+        EXPECT_EQ(state.settings.Options.ID_A, "вечер");
+        EXPECT_EQ(state.settings.Reverb.Settings.fReverbTime, 900.f);
+        EXPECT_EQ(state.history.entries().size(), 2u);
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_NE(messages.texts[0].find(bad), std::string::npos);
+        EXPECT_NE(messages.texts[0].find("Текущие настройки не изменены."), std::string::npos);
+    }
+    // The good one still loads.
+    messages.texts.clear();
+    ProfileState state;
+    EXPECT_TRUE(files.LoadProfile(good, state).existed);
+    EXPECT_TRUE(messages.texts.empty());
+}
+
 TEST_F(ProfileFilesTest, MenuListsProfilesSortedWithoutRegardToCase) {
     for (const char* name :
          {"b.prf", "A.prf", "Вечер.prf", "c.PRF", "notes.txt", "x.prf.tmp-4242"}) {

@@ -189,5 +189,40 @@ TEST(Profile, FontStylesAreAddedAndShortRecordsFillTheirLeadingBytes) {
     EXPECT_EQ(p.Gargle.Settings.dwRateHz, 20u);
 }
 
+// A profile is refused as a whole when any part of it shows damage; a partial one that is sound
+// (a hand-written file with a few keys) is fine.
+TEST(Profile, DamageIsFoundKeyByKey) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> problems;
+    };
+    const std::string eq40(80, '0');
+    const std::vector<Case> cases = {
+        {"[Options]\r\nReport=0\r\n", {}},
+        {"[Equalizer]\r\nSettings=",
+         {"[Equalizer] Settings: ожидается 40 байт шестнадцатеричными цифрами"}},
+        {"[Equalizer]\r\nSettings=0000",
+         {"[Equalizer] Settings: ожидается 40 байт шестнадцатеричными цифрами"}},
+        {"[Gargle]\r\nSettings=14000000XY000000\r\n",
+         {"[Gargle] Settings: ожидается 8 байт шестнадцатеричными цифрами"}},
+        {"[Gargle]\r\nSettings=1400000001000000  \r\n", {}},
+        {"[Crossfade]\r\nSettings=00\r\n[QuietDetection]\r\nInterval=два\r\nOn=\r\n",
+         {"[Crossfade] Settings: ожидается 36 байт шестнадцатеричными цифрами",
+          "[QuietDetection] Interval: не число"}},
+        {"[Font]\r\nStyle=bold\r\n", {"[Font] Style: не число"}},
+        {"", {"файл пуст или повреждён: нет ни одного раздела профиля"}},
+        {"\x89PNG\r\n\x1A\nIHDR=??", {"файл пуст или повреждён: нет ни одного раздела профиля"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(profileDamage(IniFile::parse(c.text)), c.problems) << c.text;
+    }
+    // Everything a save writes is sound.
+    IniFile written;
+    writeProfile(defaultProfile("/data/"), written);
+    EXPECT_TRUE(profileDamage(written).empty());
+    written.writeString("Equalizer", "Settings", eq40);
+    EXPECT_TRUE(profileDamage(written).empty());
+}
+
 }  // namespace
 }  // namespace noctiva::config
