@@ -155,13 +155,19 @@ class TestSettings : public QObject {
     static QStringList profileWidgets(TForm1& window) {
         QStringList out;
         for (int band = 0; band < 10; ++band) {
-            const QString name = QStringLiteral("eq%1").arg(band);
+            const QString name = QStringLiteral("TrackBar%1").arg(band);
             out << name + QLatin1Char('=') +
                        QString::number(window.findChild<QSlider*>(name)->value());
         }
-        for (const char* name : {"btEqOn", "cbScheduleOn"}) {
+        for (const char* name : {"SpeedButton1", "cbSchedule"}) {
             out << QLatin1String(name) + QLatin1Char('=') +
-                       QString::number(FormFixture::find<QCheckBox>(window, name)->isChecked());
+                       QString::number(
+                           FormFixture::find<QAbstractButton>(window, name)->isChecked());
+        }
+        out << QStringLiteral("Gain=%1").arg(FormFixture::find<QSlider>(window, "Gain")->value());
+        for (const char* name : {"eq_preset", "cr_preset"}) {
+            out << QLatin1String(name) + QLatin1Char('=') +
+                       FormFixture::find<QComboBox>(window, name)->currentText();
         }
         for (const char* group : {"gbMusic", "gbAdvert", "gbJingle"}) {
             auto* box = FormFixture::find<QGroupBox>(window, group);
@@ -196,11 +202,12 @@ class TestSettings : public QObject {
     // Moves every profile widget away from where it is; `variant` picks one of two sets.
     static void changeProfileWidgets(TForm1& window, int variant) {
         for (int band = 0; band < 10; ++band) {
-            window.findChild<QSlider*>(QStringLiteral("eq%1").arg(band))
+            window.findChild<QSlider*>(QStringLiteral("TrackBar%1").arg(band))
                 ->setValue(variant == 0 ? band - 5 : 7 - band);
         }
-        FormFixture::find<QCheckBox>(window, "btEqOn")->setChecked(variant != 0);
-        FormFixture::find<QCheckBox>(window, "cbScheduleOn")->setChecked(variant == 0);
+        FormFixture::find<QAbstractButton>(window, "SpeedButton1")->setChecked(variant != 0);
+        FormFixture::find<QAbstractButton>(window, "cbSchedule")->setChecked(variant == 0);
+        FormFixture::find<QSlider>(window, "Gain")->setValue(variant == 0 ? -12 : 7);
         double value = variant == 0 ? 1.5 : 4.2;
         for (const char* group : {"gbMusic", "gbAdvert", "gbJingle"}) {
             auto* box = FormFixture::find<QGroupBox>(window, group);
@@ -447,13 +454,23 @@ class TestSettings : public QObject {
         auto window = makeWindow();
         QVERIFY(window);
         const QString chosen = fx_.path() + QStringLiteral("/sos");
+        // Both dialogs open existing files only.
+        for (const char* suffix : {".m3u", ".dfs"}) {
+            QFile made(chosen + QLatin1String(suffix));
+            QVERIFY(made.open(QIODevice::WriteOnly));
+        }
         withSettings(*window, [&chosen](TfrmSettings& d) {
             for (const auto& [button, edit, filter, suffix] :
                  {std::tuple{"Button4", "edList", "M3U Playlist (*.m3u)", "m3u"},
                   std::tuple{"Button2", "edDefVault", "Database files (*.dfs)", "dfs"}}) {
                 whenModal<QFileDialog>([&chosen, filter = filter](QFileDialog& f) {
                     QCOMPARE(f.nameFilters(), QStringList{QString::fromLatin1(filter)});
+                    // Typed as the operator would: a selection made now can be replaced when the
+                    // dialog's folder listing arrives.
                     f.selectFile(chosen);
+                    auto* name = f.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    QVERIFY(name != nullptr);
+                    name->setText(chosen);
                     static_cast<QDialog&>(f).accept();
                 });
                 QTest::mouseClick(child<QPushButton>(d, button), Qt::LeftButton);
@@ -683,7 +700,7 @@ class TestSettings : public QObject {
         QVERIFY(QString::fromStdString(fx_.boxes()[0])
                     .contains(QStringLiteral("Default.prf не загружен")));
         QVERIFY(window->playout().Report);
-        QVERIFY(FormFixture::find<QCheckBox>(*window, "btEqOn")->isChecked());
+        QVERIFY(FormFixture::find<QAbstractButton>(*window, "SpeedButton1")->isChecked());
         window->close();
         const QByteArray saved = readBytes(file("Profile/Default.prf"));
         QVERIFY(saved.contains("Report=1\r\n"));
