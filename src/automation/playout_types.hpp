@@ -5,6 +5,8 @@
 
 namespace noctiva::automation {
 
+class JinglePlayer;
+
 // Something that happened on air, with the sample-clock frame of its first affected sample.
 struct PlayoutEvent {
     // Fail: the track on a deck ended early because its file failed while it played.
@@ -52,6 +54,11 @@ class PlayoutObserver {
     virtual void startupTick() {}
     // The switches changed by the core itself (the break button popping up).
     virtual void switchesChanged() {}
+    // A jingle started on a player of its own (its window opens).
+    virtual void jingleStarted(JinglePlayer& /*player*/) {}
+    // A jingle's player closes: its sound ended or it was cancelled. The player is freed right
+    // after this call.
+    virtual void jingleClosed(const JinglePlayer& /*player*/) {}
 };
 
 }  // namespace noctiva::automation
