@@ -215,7 +215,7 @@ void TfrmJinList::Button4Click() {
     switch (read.status) {
         case config::JingleListRead::Status::Ok:
             for (int row = 0; row < kRows; ++row) {
-                setRow(row, read.slots[static_cast<std::size_t>(row)]);
+                setRow(row, read.paths[static_cast<std::size_t>(row)]);
             }
             return;
         case config::JingleListRead::Status::WrongLineCount:

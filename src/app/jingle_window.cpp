@@ -21,6 +21,9 @@ TfrmJinPlay::TfrmJinPlay(automation::Playout& playout, automation::JinglePlayer&
     setObjectName(QStringLiteral("frmJinPlay"));
     setWindowTitle(QStringLiteral("Джингл"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // A jingle fired from the main window leaves the keyboard there: the operator's next key
+    // goes where it went before.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     const QString file = QString::fromStdString(player.FileName());
     setToolTip(file);
     setAccessibleDescription(file);

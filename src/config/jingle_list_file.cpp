@@ -29,11 +29,11 @@ JingleListRead ReadJingleList(const std::string& path) {
     }
     const std::vector<std::string> lines = storedLines(bytes);
     read.lineCount = lines.size();
-    if (lines.size() != read.slots.size()) {
+    if (lines.size() != read.paths.size()) {
         read.status = JingleListRead::Status::WrongLineCount;
         return read;
     }
-    std::copy(lines.begin(), lines.end(), read.slots.begin());
+    std::copy(lines.begin(), lines.end(), read.paths.begin());
     read.status = JingleListRead::Status::Ok;
     return read;
 }
@@ -43,7 +43,7 @@ std::optional<JingleList> LoadJingleList(const std::string& path) {
     if (read.status != JingleListRead::Status::Ok) {
         return std::nullopt;
     }
-    return std::move(read.slots);
+    return std::move(read.paths);
 }
 
 bool SaveJingleList(const std::string& path, const JingleList& slots,

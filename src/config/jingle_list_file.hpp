@@ -21,7 +21,7 @@ std::optional<JingleList> parseJingleList(std::string_view fileBytes);
 struct JingleListRead {
     enum class Status { Ok, Unreadable, WrongLineCount };
     Status status = Status::Unreadable;
-    JingleList slots{};         // the nine paths when the status is Ok
+    JingleList paths{};         // the nine paths when the status is Ok
     std::size_t lineCount = 0;  // the lines the file holds, when it could be read
 };
 

@@ -99,8 +99,8 @@ TEST_F(JingleMix, TheJingleVolumeScalesOnlyTheJingle) {
     const double full = Amplitude(loud + 100, kJingleHz);
     const double half = Amplitude(quiet + 100, kJingleHz);
     EXPECT_NEAR(full, kJingleLevel, 0.01);
-    EXPECT_GT(half, 0.02);
-    EXPECT_LT(half, full * 0.75);
+    // The output's volume curve is linear unless the settings ask for the logarithmic one.
+    EXPECT_NEAR(half, kJingleLevel * 0.5, 0.005);
     EXPECT_NEAR(Amplitude(quiet + 100, kMusicHz), kMusicLevel, 0.01);
 }
 

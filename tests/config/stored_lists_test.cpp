@@ -82,8 +82,8 @@ TEST(JingleListFile, ReadSaysWhyAFileIsNotTaken) {
     test::writeFile(dir.file("nine.lst"), "a\nb\rc\r\n\n\n\n\n\n/j/9.mp3");
     const JingleListRead nine = ReadJingleList(dir.file("nine.lst"));
     ASSERT_EQ(nine.status, JingleListRead::Status::Ok);
-    EXPECT_EQ(nine.slots[2], "c");
-    EXPECT_EQ(nine.slots[8], "/j/9.mp3");
+    EXPECT_EQ(nine.paths[2], "c");
+    EXPECT_EQ(nine.paths[8], "/j/9.mp3");
 }
 
 TEST(History, AddToHistoryRules) {
