@@ -69,7 +69,13 @@ TfrmJinList::TfrmJinList(automation::Playout& playout, std::string dataFolder,
     ListView1_->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1_->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1_->setMinimumWidth(20 + 259 + 4);
+    // All nine rows in sight, without scrolling either way.
+    ListView1_->verticalHeader()->setDefaultSectionSize(ListView1_->fontMetrics().height() + 6);
+    ListView1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int frame = 2 * ListView1_->frameWidth();
+    ListView1_->setMinimumSize(
+        20 + 259 + frame, ListView1_->horizontalHeader()->sizeHint().height() +
+                              kRows * ListView1_->verticalHeader()->defaultSectionSize() + frame);
     for (int row = 0; row < kRows; ++row) {
         ListView1_->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
         ListView1_->setItem(row, kNameColumn, new QTableWidgetItem);
