@@ -127,7 +127,7 @@ TfrmJinList::TfrmJinList(automation::Playout& playout, std::string dataFolder,
 
 void TfrmJinList::FormShow() {
     for (int row = 0; row < kRows; ++row) {
-        setRow(row, playout_.JingleSlots[static_cast<std::size_t>(row + 1)]);
+        setRow(row, playout_.JingleSlots[static_cast<std::size_t>(row) + 1]);
     }
     updateButtons();
 }
