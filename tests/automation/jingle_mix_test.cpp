@@ -104,5 +104,33 @@ TEST_F(JingleMix, TheJingleVolumeScalesOnlyTheJingle) {
     EXPECT_NEAR(Amplitude(quiet + 100, kMusicHz), kMusicLevel, 0.01);
 }
 
+TEST_F(JingleMix, ACancelledJingleFallsSilentAndTheMusicPlaysOn) {
+    Add(Tone("music.wav", kMusicHz, 3.0, kMusicLevel));
+    playout_->JingleSlots[9] = Tone("jingle.wav", kJingleHz, 2.0, kJingleLevel);
+    lists_.master().setHighlighted(0);
+    Run(100);
+    playout_->aPlay();
+    Run(300);
+    playout_->PlayJingl(9);
+    playout_->PlayJingl(9);
+    Run(400);
+    ASSERT_EQ(playout_->Jingles().size(), 2u);
+    const double both = driver_.Ms() - kWindowMs - 20;
+    // One of the two cancelled: the other sounds on alone.
+    playout_->CloseJingle(*playout_->Jingles().front());
+    const double one = driver_.Ms();
+    Run(400);
+    ASSERT_EQ(playout_->Jingles().size(), 1u);
+    playout_->CloseJingle(*playout_->Jingles().front());
+    const double none = driver_.Ms();
+    Run(400);
+    EXPECT_TRUE(playout_->Jingles().empty());
+    EXPECT_NEAR(Amplitude(both, kJingleHz), 2 * kJingleLevel, 0.01);
+    EXPECT_NEAR(Amplitude(one + 100, kJingleHz), kJingleLevel, 0.01);
+    EXPECT_LT(Amplitude(none + 100, kJingleHz), 0.002);
+    EXPECT_NEAR(Amplitude(none + 100, kMusicHz), kMusicLevel, 0.01);
+    EXPECT_EQ(playout_->CurrentDeck().GetState(), engine::kStatePlay);
+}
+
 }  // namespace
 }  // namespace noctiva::automation
