@@ -196,6 +196,11 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void connectSchedule();
     void scheduleChanged() override;
     ScheduleTab* scheduleTab_ = nullptr;
+    // form1_jingles.cpp: the jingle menu and buttons, the jingle windows and list editor
+    void N30Click();
+    void refreshJingleCaptions();
+    void jingleStarted(automation::JinglePlayer& player) override;
+    void jingleClosed(const automation::JinglePlayer& player) override;
 
     FormOptions options_;
     std::string dataFolder_;

@@ -179,7 +179,7 @@ void TForm1::buildMenus() {
     jingles->addSeparator();
     QAction* assign = jingles->addAction(QStringLiteral("Назначить..."));
     assign->setObjectName(QStringLiteral("N30"));
-    assign->setEnabled(false);
+    connect(assign, &QAction::triggered, this, &TForm1::N30Click);
 
     QMenu* settings = MainMenuXP1_->addMenu(QStringLiteral("&Настройки"));
     settings->setObjectName(QStringLiteral("mSettings"));

@@ -67,7 +67,8 @@ void TForm1::connectLists() {
                 [this] { updateActions(); });
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this] { updateActions(); });
-        view->installEventFilter(this);
+        // The lists' keys reach the window through its application-wide filter; a filter of
+        // their own would hand every key the window leaves unused (the digits) over twice.
     }
 }
 

@@ -58,6 +58,7 @@ void TForm1::LoadProfile(const std::string& path) {
         cbCenterList_->setChecked(playout_->CenterList);
     }
     updateSwitchButtons();
+    refreshJingleCaptions();
     if (!profileState_.settings.Font.Name.empty()) {
         const QFont font = listFont(profileState_.settings.Font, LVMaster_->font());
         LVMaster_->setFont(font);

@@ -189,11 +189,40 @@ void Playout::PlayJingl(int index) {
     player->Show(JinglVolume);
     Emit(PlayoutEvent::Kind::Jingle, player->Deck().StartFrame(), nullptr, file);
     jingles_.push_back(std::move(player));
+    observer_.jingleStarted(*jingles_.back());
+}
+
+void Playout::SetJingleVolume(JinglePlayer& player, std::int32_t volume) {
+    JinglVolume = volume;
+    player.SetVolume(volume);
+}
+
+void Playout::CloseJingle(const JinglePlayer& player) {
+    const auto it = std::find_if(jingles_.begin(), jingles_.end(),
+                                 [&](const auto& p) { return p.get() == &player; });
+    if (it == jingles_.end()) {
+        return;
+    }
+    // Out of the list before the observer hears of it, so that nothing it does in answer finds
+    // the player again.
+    std::unique_ptr<JinglePlayer> closing = std::move(*it);
+    jingles_.erase(it);
+    closing->Close();
+    observer_.jingleClosed(*closing);
 }
 
 void Playout::JingleTicks() {
-    std::erase_if(jingles_,
-                  [](const std::unique_ptr<JinglePlayer>& player) { return !player->Tick(); });
+    // Ticked by index: a window told of a closed player may fire another jingle, which appends.
+    for (std::size_t i = 0; i < jingles_.size();) {
+        if (jingles_[i]->Tick()) {
+            ++i;
+            continue;
+        }
+        std::unique_ptr<JinglePlayer> closing = std::move(jingles_[i]);
+        jingles_.erase(jingles_.begin() + static_cast<std::ptrdiff_t>(i));
+        closing->Close();
+        observer_.jingleClosed(*closing);
+    }
 }
 
 void Playout::tick() {

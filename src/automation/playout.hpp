@@ -107,6 +107,10 @@ class Playout : public playlists::PlaylistSetObserver {
     // Jingles.
     void PlayJingl(int index);
     std::vector<std::unique_ptr<JinglePlayer>>& Jingles() { return jingles_; }
+    // A jingle window's volume bar: that jingle at once, and every jingle started after it.
+    void SetJingleVolume(JinglePlayer& player, std::int32_t volume);
+    // A jingle window cancelled: its sound stops and its player goes (the observer hears of it).
+    void CloseJingle(const JinglePlayer& player);
 
     // Queries for the window.
     engine::TAudioEngine& CurrentDeck() { return *currentDeck_; }

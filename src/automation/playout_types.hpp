@@ -5,6 +5,8 @@
 
 namespace noctiva::automation {
 
+class JinglePlayer;
+
 // Something that happened on air, with the sample-clock frame of its first affected sample.
 struct PlayoutEvent {
     // Fail: the track on a deck ended early because its file failed while it played.
@@ -54,6 +56,11 @@ class PlayoutObserver {
     virtual void switchesChanged() {}
     // The schedule's rows changed by the core itself (a row fired or was purged as overdue).
     virtual void scheduleChanged() {}
+    // A jingle started on a player of its own (its window opens).
+    virtual void jingleStarted(JinglePlayer& /*player*/) {}
+    // A jingle's player closes: its sound ended or it was cancelled. The player is freed right
+    // after this call.
+    virtual void jingleClosed(const JinglePlayer& /*player*/) {}
 };
 
 }  // namespace noctiva::automation

@@ -1,5 +1,6 @@
 #include "config/jingle_list_file.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/atomic_file.hpp"
@@ -20,12 +21,29 @@ std::optional<JingleList> parseJingleList(std::string_view fileBytes) {
     return slots;
 }
 
-std::optional<JingleList> LoadJingleList(const std::string& path) {
+JingleListRead ReadJingleList(const std::string& path) {
+    JingleListRead read;
     std::string bytes;
     if (!playlists::readStoredFile(path, bytes)) {
+        return read;
+    }
+    const std::vector<std::string> lines = storedLines(bytes);
+    read.lineCount = lines.size();
+    if (lines.size() != read.paths.size()) {
+        read.status = JingleListRead::Status::WrongLineCount;
+        return read;
+    }
+    std::copy(lines.begin(), lines.end(), read.paths.begin());
+    read.status = JingleListRead::Status::Ok;
+    return read;
+}
+
+std::optional<JingleList> LoadJingleList(const std::string& path) {
+    JingleListRead read = ReadJingleList(path);
+    if (read.status != JingleListRead::Status::Ok) {
         return std::nullopt;
     }
-    return parseJingleList(bytes);
+    return std::move(read.paths);
 }
 
 bool SaveJingleList(const std::string& path, const JingleList& slots,

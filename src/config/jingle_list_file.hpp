@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,16 @@ using JingleList = std::array<std::string, 9>;
 
 // The slots from a file's bytes; none unless it holds exactly nine lines.
 std::optional<JingleList> parseJingleList(std::string_view fileBytes);
+
+// What reading a ".lst" file found, so that the operator can be told why a file was not taken.
+struct JingleListRead {
+    enum class Status { Ok, Unreadable, WrongLineCount };
+    Status status = Status::Unreadable;
+    JingleList paths{};         // the nine paths when the status is Ok
+    std::size_t lineCount = 0;  // the lines the file holds, when it could be read
+};
+
+JingleListRead ReadJingleList(const std::string& path);
 
 // Reads a ".lst" file; none when it is missing, unreadable or not exactly nine lines.
 std::optional<JingleList> LoadJingleList(const std::string& path);

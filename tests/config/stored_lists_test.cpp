@@ -71,6 +71,21 @@ TEST(JingleListFile, AllEmptySlotsWriteNineEmptyLines) {
     EXPECT_FALSE(LoadJingleList(dir.file("none.lst")).has_value());
 }
 
+TEST(JingleListFile, ReadSaysWhyAFileIsNotTaken) {
+    test::TempDir dir;
+    test::writeFile(dir.file("eight.lst"), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n");
+    const JingleListRead eight = ReadJingleList(dir.file("eight.lst"));
+    EXPECT_EQ(eight.status, JingleListRead::Status::WrongLineCount);
+    EXPECT_EQ(eight.lineCount, 8u);
+    EXPECT_EQ(ReadJingleList(dir.file("none.lst")).status, JingleListRead::Status::Unreadable);
+    EXPECT_EQ(ReadJingleList(dir.path()).status, JingleListRead::Status::Unreadable);
+    test::writeFile(dir.file("nine.lst"), "a\nb\rc\r\n\n\n\n\n\n/j/9.mp3");
+    const JingleListRead nine = ReadJingleList(dir.file("nine.lst"));
+    ASSERT_EQ(nine.status, JingleListRead::Status::Ok);
+    EXPECT_EQ(nine.paths[2], "c");
+    EXPECT_EQ(nine.paths[8], "/j/9.mp3");
+}
+
 TEST(History, AddToHistoryRules) {
     test::TempDir dir;
     test::RecordingMessages messages;
