@@ -64,6 +64,7 @@ void TForm1::LoadProfile(const std::string& path) {
         LVMaster_->setFont(font);
         LVSlave_->setFont(font);
     }
+    applyNotesProfile();
     if (refreshSideTabs_) {
         refreshSideTabs_();
     }
@@ -77,6 +78,7 @@ void TForm1::LoadProfile(const std::string& path) {
 }
 
 void TForm1::SaveProfile(const std::string& path) {
+    captureNotesProfile();
     profileState_.settings = automation::CaptureProfile(*playout_, profileState_.settings);
     profileState_.schedule = playout_->TimeTable.Rows;
     const std::vector<playlists::PlaylistEntry> master = lists_.master().entries();

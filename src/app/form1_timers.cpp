@@ -69,6 +69,7 @@ void TForm1::Timer1Timer() {
 void TForm1::FirstTickStartup() {
     maintimer_.setInterval(50);
     rebuildProfileMenu();
+    tagEditor_->fillGenres();
     LoadProfile(profiles_.defaultProfilePath());
     showFileName();
     startupDone_ = true;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 
 namespace noctiva::testing {
@@ -55,6 +56,9 @@ bool FormFixture::setUp(int toneCount) {
     if (!dir_->isValid()) {
         return false;
     }
+    // Window places and other user settings go to the test's folder, never the user's own.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       dir_->path() + QStringLiteral("/settings"));
     for (int i = 0; i < toneCount; ++i) {
         const QString tone = dir_->path() + QStringLiteral("/tone%1.wav").arg(i + 1);
         if (!makeTone(tone, 3.0, 440 * (i + 1))) {

@@ -40,7 +40,8 @@ QString testTmp();
 // One temporary folder for a test program; `dataFolder()` is cleared before each window.
 class FormFixture {
   public:
-    // Makes the folder and `toneCount` three-second tones of 440, 880, ... Hz in it.
+    // Makes the folder (user settings are kept under it) and `toneCount` three-second tones of 440,
+    // 880, ... Hz in it.
     bool setUp(int toneCount = 3);
     // Empties the data folder and the recorded boxes.
     void reset();
