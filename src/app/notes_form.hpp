@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "app/message_boxes.hpp"
 

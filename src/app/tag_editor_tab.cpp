@@ -90,6 +90,7 @@ TagEditorTab::TagEditorTab(QWidget* parent)
     ComboBox1_->setEditable(true);
     ComboBox1_->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1_->lineEdit()->setMaxLength(30);
+    ComboBox1_->lineEdit()->setAccessibleName(QStringLiteral("Genre"));
     form->addRow(QStringLiteral("Genre"), ComboBox1_);
     comm_ = edit("comm", QStringLiteral("Comment"), 30);
 

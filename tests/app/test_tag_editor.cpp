@@ -2,7 +2,7 @@
 // shows, what "Save" leaves in the file and in the list, and that the audio is never touched.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
