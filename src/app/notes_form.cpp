@@ -23,6 +23,9 @@ TNotesFrm::TNotesFrm(Boxes& boxes, QWidget* owner, const QString& organisation)
     setWindowTitle(QStringLiteral("Notes"));
     setAccessibleName(QStringLiteral("Notes"));
     resize(240, 180);
+    // Notes that pop up with a selected track must not take the keys from the lists: the
+    // player's keys would be typed into the memo. A click on the window activates it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(memo_);
@@ -46,8 +49,24 @@ TNotesFrm::~TNotesFrm() = default;
 
 void TNotesFrm::placeBeside(const QWidget& owner) {
     const QRect outer = owner.frameGeometry();
+    // Until the window has been shown its frame is unknown; the owner's frame is the best guess
+    // of the frame the window manager will draw.
+    int ownWidth = frameGeometry().width();
+    if (ownWidth == width()) {
+        ownWidth += outer.width() - owner.width();
+    }
     const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    move(outer.left() + outer.width() - frameGeometry().width() - 1, outer.top() + caption + 1);
+    move(outer.left() + outer.width() - ownWidth - 1, outer.top() + caption + 1);
+}
+
+void TNotesFrm::setVisible(bool visible) {
+    // The main window's frame is known only once it is on screen: the first showing places the
+    // window again (a stored place then replaces it).
+    if (visible && !placedOnScreen_ && parentWidget() != nullptr) {
+        placedOnScreen_ = true;
+        placeBeside(*parentWidget());
+    }
+    QWidget::setVisible(visible);
 }
 
 bool TNotesFrm::noAutoRead() const {

@@ -52,6 +52,8 @@ class TNotesFrm final : public QWidget {
     QPlainTextEdit* memo() const { return memo_; }
     ui::TWsPosSave* posSave() const { return posSave_; }
 
+    void setVisible(bool visible) override;
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -65,6 +67,7 @@ class TNotesFrm final : public QWidget {
     QAction* noAutoReadItem_;
     ui::TWsPosSave* posSave_;
     std::string notesPath_;
+    bool placedOnScreen_ = false;
 };
 
 }  // namespace noctiva::app

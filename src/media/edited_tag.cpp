@@ -27,7 +27,7 @@ std::optional<TagFileKind> tagFileKindOf(std::string_view path) {
 void EditedTag::fillBlanks() {
     for (std::string* text : {&artist, &album, &title, &comment, &year}) {
         if (text->empty()) {
-            *text = " ";
+            text->assign(1, ' ');
         }
     }
 }

@@ -51,9 +51,9 @@ class TestNotes : public QObject {
         return lines;
     }
     static void typeLines(TForm1& w, const QString& first, const QString& second) {
-        QTest::keyClicks(memo(w), first);
+        noctiva::testing::typeText(memo(w), first);
         QTest::keyClick(memo(w), Qt::Key_Return);
-        QTest::keyClicks(memo(w), second);
+        noctiva::testing::typeText(memo(w), second);
     }
     // Automatic reading is off in a new profile; the tests that follow the selection turn it on.
     static void readAutomatically(TForm1& w) {
@@ -115,7 +115,7 @@ class TestNotes : public QObject {
             QVERIFY(w);
             readAutomatically(*w);
             select(*w, 0);
-            QTest::keyClicks(memo(*w), QStringLiteral("до сохранения"));
+            noctiva::testing::typeText(memo(*w), QStringLiteral("до сохранения"));
             FormFixture::find<QAction>(*w, "N33")->trigger();
             QCOMPARE(stored(notesOf(0)), std::vector<std::string>{"до сохранения"});
             typeLines(*w, QStringLiteral(""), QStringLiteral("перед выходом"));
@@ -174,11 +174,11 @@ class TestNotes : public QObject {
             auto w = window();
             QVERIFY(w);
             TNotesFrm* n = notes(*w);
+            n->show();
             const QRect main = w->frameGeometry();
             const int caption = n->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, n);
             QCOMPARE(n->pos(), QPoint(main.left() + main.width() - n->frameGeometry().width() - 1,
                                       main.top() + caption + 1));
-            n->show();
             n->move(40, 50);
             n->resize(300, 200);
             moved = QRect(n->pos(), n->size());

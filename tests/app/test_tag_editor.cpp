@@ -99,7 +99,7 @@ class TestTagEditor : public QObject {
     static void type(TForm1& w, const char* name, const QString& value) {
         auto* edit = FormFixture::find<QLineEdit>(w, name);
         edit->clear();
-        QTest::keyClicks(edit, value);
+        noctiva::testing::typeText(edit, value);
     }
     static void save(TForm1& w) {
         QTest::mouseClick(FormFixture::find<QPushButton>(w, "btSaveTag"), Qt::LeftButton);
@@ -126,9 +126,10 @@ class TestTagEditor : public QObject {
             QStringLiteral("-metadata"), QStringLiteral("date=1975"),
             QStringLiteral("-metadata"), QStringLiteral("genre=Rock"),
             QStringLiteral("-metadata"), QStringLiteral("comment=live")};
-        const QStringList mp3 = {QStringLiteral("-c:a"),           QStringLiteral("libmp3lame"),
-                                 QStringLiteral("-b:a"),           QStringLiteral("128k"),
-                                 QStringLiteral("-id3v2_version"), QStringLiteral("0")};
+        // The MP3 also gets an ID3v2 tag at its start, as most MP3 files have (ffmpeg fills
+        // its ID3v1 block from the same values).
+        const QStringList mp3 = {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
+                                 QStringLiteral("-b:a"), QStringLiteral("128k")};
         QVERIFY(makeFile(
             fixture("tagged.mp3"),
             mp3 + tags + QStringList{QStringLiteral("-write_id3v1"), QStringLiteral("1")}));

@@ -1,7 +1,9 @@
 #include "form_fixture.hpp"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
@@ -40,6 +42,15 @@ playlists::PlaylistEntry entryFor(const QString& path) {
     e.DisplayName = QFileInfo(path).completeBaseName().toStdString();
     e.TimeText = "00:03";
     return e;
+}
+
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
 }
 
 QString testTmp() {

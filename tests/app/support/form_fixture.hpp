@@ -34,6 +34,9 @@ bool makeTone(const QString& path, double seconds, int frequency);
 // A Master row for a file, as the list shows it.
 playlists::PlaylistEntry entryFor(const QString& path);
 
+// Types `text` into a widget as the keyboard would (QTest's key clicks take Latin-1 only).
+void typeText(QWidget* widget, const QString& text);
+
 // A template for a temporary folder under $NOCTIVA_TEST_TMP (else the system's).
 QString testTmp();
 
