@@ -148,6 +148,33 @@ class TestNotes : public QObject {
         QCOMPARE(memo(*w)->toPlainText(), QStringLiteral("typed"));
     }
 
+    // Notes that cannot be stored are reported and stay in the memo, tied to their own track.
+    void failedStoreKeepsTheMemo() {
+        auto w = window();
+        QVERIFY(w);
+        readAutomatically(*w);
+        const QString txt = QString::fromStdString(fx_.dataFolder() + "Txt");
+        QVERIFY(QDir(txt).removeRecursively());
+        QFile blocker(txt);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        select(*w, 0);
+        noctiva::testing::typeText(memo(*w), QStringLiteral("важно"));
+        select(*w, 1);
+        QCOMPARE(fx_.boxes().size(), std::size_t{1});
+        QVERIFY2(
+            QString::fromStdString(fx_.boxes().front()).startsWith(QStringLiteral("Player: Error")),
+            fx_.boxes().front().c_str());
+        QCOMPARE(memo(*w)->toPlainText(), QStringLiteral("важно"));
+        QCOMPARE(notes(*w)->notesPath(), notesOf(0));
+
+        // Once the folder can be made again the notes reach their file.
+        QVERIFY(QFile::remove(txt));
+        select(*w, 0);
+        select(*w, 1);
+        QCOMPARE(stored(notesOf(0)), std::vector<std::string>{"важно"});
+    }
+
     // The T key and "Блокнот... (T)" toggle the window; Esc in it hides it.
     void toggleAndHide() {
         auto w = window();

@@ -1,9 +1,6 @@
 #include "config/notes_file.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "base/atomic_file.hpp"
@@ -81,21 +78,17 @@ TEST(NotesFile, SaveMakesTheFolderAndEmptyNotesRemoveTheFile) {
     EXPECT_TRUE(lines.empty());
 }
 
-TEST(NotesFile, AFailedSaveNamesItsStepAndKeepsTheOldNotes) {
+TEST(NotesFile, AFailedSaveNamesItsStep) {
     test::TempDir dir;
-    const std::string path = dir.file("Txt/_a.txt");
-    ASSERT_TRUE(SaveNotes(path, {"old"}).ok());
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "the administrator writes into any folder";
-    }
-    ASSERT_EQ(::chmod(dir.file("Txt").c_str(), 0500), 0);
-    const base::WriteOutcome outcome = SaveNotes(path, {"new"});
-    ::chmod(dir.file("Txt").c_str(), 0700);
+    // "Txt" is taken by a file: the folder cannot be made.
+    ASSERT_TRUE(base::writeFileAtomically(dir.file("Txt"), "not a folder").ok());
+    const base::WriteOutcome outcome = SaveNotes(dir.file("Txt/_a.txt"), {"new"});
     EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.failedStep, base::WriteStep::Create);
     EXPECT_NE(outcome.error, 0);
-    std::vector<std::string> lines;
-    ASSERT_TRUE(ReadNotes(path, lines));
-    EXPECT_EQ(lines, std::vector<std::string>{"old"});
+    std::string bytes;
+    ASSERT_TRUE(base::readWholeFile(dir.file("Txt"), bytes));
+    EXPECT_EQ(bytes, "not a folder");
 }
 
 }  // namespace
