@@ -40,7 +40,7 @@ QString shortenPath(const QString& path, const QFontMetrics& metrics, int width)
     const QString head = parts.mid(0, headCount).join(separator);
     const QString dots = QStringLiteral("...");
     for (int drop = 1; headCount + drop < parts.size(); ++drop) {
-        const QString candidate =
+        QString candidate =
             head + separator + dots + separator + parts.mid(headCount + drop).join(separator);
         if (metrics.horizontalAdvance(candidate) <= width) {
             return candidate;
