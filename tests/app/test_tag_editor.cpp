@@ -1,5 +1,6 @@
 // The tag editor tab over real files of each kind the player plays, made by ffmpeg: what it
 // shows, what "Save" leaves in the file and in the list, and that the audio is never touched.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "app/form1.hpp"
+#include "app/tag_editor_tab.hpp"
 #include "media/file_info.hpp"
 #include "support/form_fixture.hpp"
 
@@ -348,6 +350,19 @@ class TestTagEditor : public QObject {
         QCOMPARE(fx_.boxes().size(), std::size_t{1});
         QCOMPARE(fx_.boxes().front(), std::string("Vault tag editor: Ошибка: файл не найден!"));
         QCOMPARE(fileBytes(path), before);
+    }
+
+    // "Файл:" shortens a long path by its inner folders first.
+    void shortenedPath() {
+        const QFontMetrics metrics(QApplication::font());
+        const QString path = QStringLiteral("/home/efir/music/rock/seventies/queen/song.mp3");
+        QCOMPARE(noctiva::app::shortenPath(path, metrics, 10000), path);
+        const int width = metrics.horizontalAdvance(QStringLiteral("/home/.../queen/song.mp3")) + 1;
+        QCOMPARE(noctiva::app::shortenPath(path, metrics, width),
+                 QStringLiteral("/home/.../queen/song.mp3"));
+        const QString tiny = noctiva::app::shortenPath(path, metrics, 30);
+        QVERIFY(metrics.horizontalAdvance(tiny) <= 30);
+        QVERIFY(tiny.startsWith(QStringLiteral("...")));
     }
 
     // The genre box holds "<none>" and the 148 genre names once the window has started.
