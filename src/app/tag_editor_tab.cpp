@@ -152,8 +152,8 @@ void TagEditorTab::refresh() {
     }
     const playlists::Playlist& list = currentList_();
     const int index = list.firstSelected();
-    cbTag_->setChecked(true);
     if (index < 0) {
+        cbTag_->setChecked(true);
         for (QLineEdit* e : {artist_, title_, album_, year_, comm_}) {
             e->clear();
         }
@@ -165,6 +165,12 @@ void TagEditorTab::refresh() {
         mpinfo_->clear();
         return;
     }
+    // The lists change under the editor while it is used (a track starting renames its entry, the
+    // schedule inserts rows): what the operator is typing for the file shown is not thrown away.
+    if (list.fields(index).FileName == tagFileName_ && typing()) {
+        return;
+    }
+    cbTag_->setChecked(true);
     tagFileName_ = list.fields(index).FileName;
     showFileName();
     // A file of another kind keeps nothing of the last one's writer: "Save" writes nothing there.
@@ -184,6 +190,15 @@ void TagEditorTab::refresh() {
     ComboBox1_->setCurrentIndex(item);
     ComboBox1_->setEditText(genre);
     mpinfo_->setText(QString::fromStdString(description));
+}
+
+bool TagEditorTab::typing() const {
+    for (const QLineEdit* e : {artist_, title_, album_, year_, comm_, ComboBox1_->lineEdit()}) {
+        if (e->isModified()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 media::EditedTag TagEditorTab::edited() const {

@@ -47,6 +47,8 @@ class TagEditorTab final : public QWidget {
 
   private:
     void showFileName();
+    // The operator has changed a field since the file was shown.
+    bool typing() const;
     media::EditedTag edited() const;
     void refreshEntry(playlists::Playlist& list, int index);
 

@@ -352,6 +352,26 @@ class TestTagEditor : public QObject {
         QCOMPARE(fileBytes(path), before);
     }
 
+    // A change in the lists while the operator types keeps what is typed for the file shown; a
+    // save shows what the file holds again.
+    void typingSurvivesListChanges() {
+        const QString path = copyOf("tagged.mp3");
+        auto w = windowShowing(path);
+        QVERIFY(w);
+        type(*w, "title", QStringLiteral("Somebody"));
+        FormFixture::fillMaster(*w, {path});
+        QCoreApplication::processEvents();
+        QCOMPARE(text(*w, "title"), QStringLiteral("Somebody"));
+        save(*w);
+        FormFixture::fillMaster(*w, {path});
+        QCoreApplication::processEvents();
+        QCOMPARE(text(*w, "title"), QStringLiteral("Somebody"));
+        QCOMPARE(text(*w, "artist"), QStringLiteral("Queen"));
+        const auto& master = w->lists().master();
+        QCOMPARE(master.fields(master.firstSelected()).DisplayName,
+                 std::string("Queen - Somebody"));
+    }
+
     // "Файл:" shortens a long path by its inner folders first.
     void shortenedPath() {
         const QFontMetrics metrics(QApplication::font());
