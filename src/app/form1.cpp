@@ -99,6 +99,7 @@ TForm1::TForm1(FormOptions options)
         const int top = std::max(0, area.height() / 2 - 573 / 2);
         move(area.left() + left, area.top() + top);
     }
+    connectTagsAndNotes();
     qApp->installEventFilter(this);
 }
 

@@ -44,6 +44,8 @@ namespace noctiva::app {
 class TDbgFrm;
 class FindDialog;
 class ScheduleTab;
+class TagEditorTab;
+class TNotesFrm;
 
 // How the window is started: the program uses the defaults; tests choose a data folder, a
 // device-less backend and recorded boxes.
@@ -177,7 +179,6 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void applyLoadedProfile(const config::ProfileState& state);
     void saveProfileClick();
     void mSaveProfileAsClick();
-    void showJingleCaptions();
     void aSettingsExecute();
     void restartDatabaseLink();
 
@@ -185,6 +186,15 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void aHelpContentExecute();
     void N40Click();
     void N48Click();
+
+    // form1_notes.cpp: the tag editor tab and the notes window
+    void connectTagsAndNotes();
+    void N49Click();
+    void followListChange();
+    void loadSelectedNotes();
+    void notesFileChanged(const std::string& path) override;
+    void applyNotesProfile();
+    void captureNotesProfile();
 
     // PlayoutObserver
     void onAirChanged(const std::string& text) override;
@@ -261,6 +271,11 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     QLabel* Label29_ = nullptr;
     TDbgFrm* dbgFrm_ = nullptr;
     FindDialog* findDialog_ = nullptr;
+    // The tag editor tab and the notes window; list changes reach them once per burst.
+    TagEditorTab* tagEditor_ = nullptr;
+    TNotesFrm* notesFrm_ = nullptr;
+    QTimer tagRefresh_;
+    QTimer notesFollow_;
 
     // Actions and menus.
     QAction* aNew_ = nullptr;

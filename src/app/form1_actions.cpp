@@ -160,7 +160,7 @@ void TForm1::buildMenus() {
     playlist->addAction(aInsertPlaylist_);
     QAction* notes = playlist->addAction(QStringLiteral("Блокнот... (T)"));
     notes->setObjectName(QStringLiteral("N49"));
-    notes->setEnabled(false);
+    connect(notes, &QAction::triggered, this, &TForm1::N49Click);
     playlist->addSeparator();
     playlist->addAction(aFind_);
 

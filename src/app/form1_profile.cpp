@@ -64,7 +64,7 @@ void TForm1::LoadProfile(const std::string& path) {
         LVMaster_->setFont(font);
         LVSlave_->setFont(font);
     }
-    showJingleCaptions();
+    applyNotesProfile();
     if (refreshSideTabs_) {
         refreshSideTabs_();
     }
@@ -96,15 +96,8 @@ void TForm1::applyLoadedProfile(const config::ProfileState& state) {
     }
 }
 
-void TForm1::showJingleCaptions() {
-    // Each jingle item names its slot and the file behind it.
-    for (std::size_t k = 0; k < jingles_.size(); ++k) {
-        jingles_[k]->setText(QStringLiteral("%1 %2").arg(k + 1).arg(
-            QString::fromStdString(playout_->JingleSlots[k + 1])));
-    }
-}
-
 void TForm1::SaveProfile(const std::string& path) {
+    captureNotesProfile();
     profileState_.settings = automation::CaptureProfile(*playout_, profileState_.settings);
     profileState_.schedule = playout_->TimeTable.Rows;
     const std::vector<playlists::PlaylistEntry> master = lists_.master().entries();

@@ -1,6 +1,7 @@
 // The two timers of the window: the main timer that drives the playout core and shows its state,
 // and the level meters' timer; and the start-up that the first main-timer tick completes.
 #include "app/form1.hpp"
+#include "app/tag_editor_tab.hpp"
 #include "engine/spectrum.hpp"
 #include "ui/level_meter.hpp"
 #include "ui/spectrum_view.hpp"
@@ -69,6 +70,7 @@ void TForm1::Timer1Timer() {
 void TForm1::FirstTickStartup() {
     maintimer_.setInterval(50);
     rebuildProfileMenu();
+    tagEditor_->fillGenres();
     LoadProfile(profiles_.defaultProfilePath());
     showFileName();
     startupDone_ = true;

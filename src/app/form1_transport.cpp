@@ -172,6 +172,10 @@ bool TForm1::FormKeyPress(QKeyEvent* event) {
         case U'З':
             aPlayExecute();
             return true;
+        case U'T':
+        case U'Е':
+            N49Click();
+            return true;
         case U',':
         case U'Б':
         case U'<':

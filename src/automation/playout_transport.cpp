@@ -9,6 +9,7 @@
 #include "automation/air_report.hpp"
 #include "automation/playout.hpp"
 #include "base/text_paths.hpp"
+#include "config/notes_file.hpp"
 
 namespace noctiva::automation {
 
@@ -43,20 +44,7 @@ std::int32_t Playout::NextIndex(int step) {
 }
 
 std::string Playout::NotesFileFor(const std::string& path) const {
-    // The notes of a file are named after its whole path, "/" and ":" turned into "_".
-    std::string name = base::withExtension(path, ".txt");
-    for (char& c : name) {
-        if (c == '/' || c == '\\' || c == ':') {
-            c = '_';
-        }
-    }
-    constexpr std::size_t kMaxName = 255;
-    if (name.size() > kMaxName) {
-        char hash[20];
-        std::snprintf(hash, sizeof hash, "_%016zx", std::hash<std::string>{}(name));
-        name = name.substr(0, kMaxName - 4 - 17) + hash + ".txt";
-    }
-    return options_.dataFolder + "Txt/" + name;
+    return config::NotesFilePath(options_.dataFolder, path);
 }
 
 void Playout::PlayTrack(int step) {

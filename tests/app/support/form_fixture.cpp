@@ -1,8 +1,11 @@
 #include "form_fixture.hpp"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 
 namespace noctiva::testing {
@@ -41,6 +44,15 @@ playlists::PlaylistEntry entryFor(const QString& path) {
     return e;
 }
 
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
 QString testTmp() {
     const QByteArray base = qgetenv("NOCTIVA_TEST_TMP");
     if (!base.isEmpty()) {
@@ -55,6 +67,9 @@ bool FormFixture::setUp(int toneCount) {
     if (!dir_->isValid()) {
         return false;
     }
+    // Window places and other user settings go to the test's folder, never the user's own.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       dir_->path() + QStringLiteral("/settings"));
     for (int i = 0; i < toneCount; ++i) {
         const QString tone = dir_->path() + QStringLiteral("/tone%1.wav").arg(i + 1);
         if (!makeTone(tone, 3.0, 440 * (i + 1))) {

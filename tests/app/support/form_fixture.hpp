@@ -34,13 +34,17 @@ bool makeTone(const QString& path, double seconds, int frequency);
 // A Master row for a file, as the list shows it.
 playlists::PlaylistEntry entryFor(const QString& path);
 
+// Types `text` into a widget as the keyboard would (QTest's key clicks take Latin-1 only).
+void typeText(QWidget* widget, const QString& text);
+
 // A template for a temporary folder under $NOCTIVA_TEST_TMP (else the system's).
 QString testTmp();
 
 // One temporary folder for a test program; `dataFolder()` is cleared before each window.
 class FormFixture {
   public:
-    // Makes the folder and `toneCount` three-second tones of 440, 880, ... Hz in it.
+    // Makes the folder (user settings are kept under it) and `toneCount` three-second tones of 440,
+    // 880, ... Hz in it.
     bool setUp(int toneCount = 3);
     // Empties the data folder and the recorded boxes.
     void reset();

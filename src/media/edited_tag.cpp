@@ -1,0 +1,88 @@
+#include "media/edited_tag.hpp"
+
+#include "base/text_paths.hpp"
+#include "media/genre_names.hpp"
+#include "media/id3v1.hpp"
+#include "media/ogg_vorbis.hpp"
+
+namespace noctiva::media {
+
+std::optional<TagFileKind> tagFileKindOf(std::string_view path) {
+    const std::string ext = base::asciiLower(base::extensionOf(path));
+    if (ext == ".mp3") {
+        return TagFileKind::Mp3;
+    }
+    if (ext == ".wav") {
+        return TagFileKind::Wav;
+    }
+    if (ext == ".ogg") {
+        return TagFileKind::Ogg;
+    }
+    if (ext == ".wma") {
+        return TagFileKind::Wma;
+    }
+    return std::nullopt;
+}
+
+void EditedTag::fillBlanks() {
+    for (std::string* text : {&artist, &album, &title, &comment, &year}) {
+        if (text->empty()) {
+            text->assign(1, ' ');
+        }
+    }
+}
+
+std::uint8_t EditedTag::genreByte() const {
+    if (genreItem == 0) {
+        return kGenreNone;
+    }
+    if (genreItem > 0 && genreItem <= kGenreCount) {
+        return static_cast<std::uint8_t>(genreItem - 1);
+    }
+    return kGenreKeep;
+}
+
+TagRecord EditedTag::record() const {
+    TagRecord r;
+    r.setMarker(tagOn ? "TAG" : "000");
+    r.setGenreName(genreText);
+    TagRecord::setField(r.artist, TagRecord::kTextWidth, artist);
+    TagRecord::setField(r.album, TagRecord::kTextWidth, album);
+    TagRecord::setField(r.title, TagRecord::kTextWidth, title);
+    TagRecord::setField(r.comment, TagRecord::kTextWidth, comment);
+    TagRecord::setField(r.year, TagRecord::kYearWidth, year);
+    return r;
+}
+
+TagSaveResult SaveEditedTag(const std::string& path, TagFileKind kind, const EditedTag& edited,
+                            base::UserMessages& messages) {
+    const TagRecord record = edited.record();
+    switch (kind) {
+        case TagFileKind::Mp3:
+        case TagFileKind::Wav:
+            return WriteListTag(path, record, edited.genreByte(), messages) ? TagSaveResult::Written
+                                                                            : TagSaveResult::Failed;
+        case TagFileKind::Ogg: {
+            TOggVorbis ogg;
+            // Album, date and track number are kept as the file holds them.
+            ogg.read(path);
+            ogg.setTitle(record.titleText());
+            ogg.setArtist(record.artistText());
+            ogg.setGenre(record.genreText());
+            ogg.setComment(record.commentText());
+            if (ogg.writeComments(path)) {
+                return TagSaveResult::Written;
+            }
+            // A save that did not happen must not look like one that did.
+            messages.showMessage("Тэги не записаны: " + ogg.writeError() + "\r\nФайл: " + path,
+                                 kTagEditorCaption, base::MessageIcon::Error);
+            return TagSaveResult::Failed;
+        }
+        case TagFileKind::Wma:
+        case TagFileKind::None:
+            break;
+    }
+    return TagSaveResult::Skipped;
+}
+
+}  // namespace noctiva::media
