@@ -241,13 +241,15 @@ QWidget* TForm1::buildSidePanel() {
         });
         return LVFindResult_;
     };
-    SideTabs tabs = buildSideTabs(
-        PageControl1_, *playout_,
-        [this](const std::string& path) {
-            lists_.explorerDoubleClick(path);
-            afterEdit();
-        },
-        makeResults);
+    ExplorerHooks explorer;
+    explorer.open = [this](const std::string& path) {
+        lists_.explorerDoubleClick(path);
+        afterEdit();
+    };
+    explorer.unreadable = [this](const std::string& message) {
+        boxes_->showMessage(message, "Error", base::MessageIcon::Error);
+    };
+    SideTabs tabs = buildSideTabs(PageControl1_, *playout_, std::move(explorer), makeResults);
     left_ = tabs.left;
     right_ = tabs.right;
     refreshSideTabs_ = tabs.refresh;
