@@ -82,7 +82,8 @@ void sortByName(std::vector<FolderItem>& items) {
     std::vector<std::pair<QCollatorSortKey, std::size_t>> keys;
     keys.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        keys.emplace_back(collator.sortKey(items[i].name), i);
+        // Folded first: the "C" locale's collation would otherwise put all capitals first.
+        keys.emplace_back(collator.sortKey(items[i].name.toCaseFolded()), i);
     }
     std::stable_sort(keys.begin(), keys.end(), [&items](const auto& a, const auto& b) {
         const int order = a.first.compare(b.first);

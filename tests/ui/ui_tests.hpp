@@ -16,6 +16,7 @@ int runListViewTests(int argc, char** argv);
 int runListDropTests(int argc, char** argv);
 int runControlsTests(int argc, char** argv);
 int runPaintingTests(int argc, char** argv);
+int runFolderTreeTests(int argc, char** argv);
 
 // Rows "1".."n" named "Track <i>" with the path "/music/<i>.mp3".
 void fillRows(playlists::Playlist& list, int n);
