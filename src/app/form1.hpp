@@ -157,6 +157,10 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void SaveProfile(const std::string& path);
     void rebuildProfileMenu();
 
+    // form1_explorer.cpp: the folder tree's place, kept in the profile.
+    void showExplorerFolder(const std::string& stored);
+    std::string explorerFolder() const;
+
     // form1_help.cpp
     void aHelpContentExecute();
     void N40Click();

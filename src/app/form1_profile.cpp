@@ -67,6 +67,7 @@ void TForm1::LoadProfile(const std::string& path) {
     if (refreshSideTabs_) {
         refreshSideTabs_();
     }
+    showExplorerFolder(profileState_.settings.ExplorerPath);
     refreshRecentMenu();
     if (!result.playlistFile.empty()) {
         lists_.LoadPlaylistIntoList(result.playlistFile);
@@ -78,6 +79,7 @@ void TForm1::LoadProfile(const std::string& path) {
 
 void TForm1::SaveProfile(const std::string& path) {
     profileState_.settings = automation::CaptureProfile(*playout_, profileState_.settings);
+    profileState_.settings.ExplorerPath = explorerFolder();
     profileState_.schedule = playout_->TimeTable.Rows;
     const std::vector<playlists::PlaylistEntry> master = lists_.master().entries();
     profiles_.SaveProfile(path, profileState_, master);

@@ -1,5 +1,5 @@
-// The folder tree in the window: a double click on a file adds it to Master, and a folder that
-// cannot be read any more is told in one box.
+// The folder tree in the window: a double click on a file adds it to Master, the folder shown
+// comes back with the profile, and a folder that cannot be read any more is told in one box.
 #include <QDir>
 #include <QFileInfo>
 #include <QTabWidget>
@@ -58,6 +58,36 @@ class TestFolderTree : public QObject {
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(window->lists().master().size(), 1);
         QCOMPARE(QString::fromStdString(window->lists().master().fields(0).FileName), tone);
+        QVERIFY(fx_.boxes().empty());
+    }
+
+    // The profile keeps the folder shown (a selected file stands for its folder); a stored
+    // folder that is gone opens the tree at the home folder.
+    void theFolderShownComesBackAfterARestart() {
+        const QString base = QFileInfo(fx_.path()).canonicalFilePath();
+        const QString tone = QFileInfo(fx_.tones().front()).canonicalFilePath();
+        {
+            std::unique_ptr<noctiva::app::TForm1> first = fx_.makeWindow();
+            QVERIFY(first != nullptr);
+            TRvFolderTreeView* tree = shownTree(*first);
+            tree->setDirectory(tone);
+            QTRY_COMPARE(tree->Directory(), tone);
+            QVERIFY(first->close());
+        }
+        {
+            std::unique_ptr<noctiva::app::TForm1> second = fx_.makeWindow();
+            QVERIFY(second != nullptr);
+            TRvFolderTreeView* tree = shownTree(*second);
+            QTRY_COMPARE(tree->Directory(), QFileInfo(tone).absolutePath());
+            QVERIFY(QDir(base).mkpath("later"));
+            tree->setDirectory(base + "/later");
+            QTRY_COMPARE(tree->Directory(), base + "/later");
+            QVERIFY(second->close());
+        }
+        QVERIFY(QDir(base + "/later").removeRecursively());
+        std::unique_ptr<noctiva::app::TForm1> third = fx_.makeWindow();
+        QVERIFY(third != nullptr);
+        QTRY_COMPARE(shownTree(*third)->Directory(), QDir::homePath());
         QVERIFY(fx_.boxes().empty());
     }
 
