@@ -1,7 +1,9 @@
 // Expanding a folder of 20,000 playable files in the folder tree, shown under the offscreen
 // platform: the time until the first rows are painted, until the whole folder is in, and the
 // longest single turn of the event loop meanwhile (how long the window could not answer).
-// The folder is made once in the system's temporary folder and read from the warm cache.
+// The folder is made once in the system's temporary folder and read from the warm cache. On a
+// busy machine the wall-clock figures carry the waits for a core; longest_stall_cpu_ms is the
+// window thread's own work in its longest turn, which the load does not inflate.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 #include "ui/sh_view.hpp"
@@ -21,6 +24,12 @@ constexpr int kFiles = 20000;
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // <temp>/Big with kFiles tracks, made once.
@@ -45,6 +54,7 @@ void BM_ExpandFolderOf20000Files(benchmark::State& state) {
     double firstRows = 0;
     double whole = 0;
     double stall = 0;
+    double stallCpu = 0;
     for (auto _ : state) {
         noctiva::ui::TRvFolderTreeView tree({{"Bench", root, noctiva::ui::VolumeType::Local}},
                                             nullptr);
@@ -65,6 +75,7 @@ void BM_ExpandFolderOf20000Files(benchmark::State& state) {
         double longest = 0;
         while (!model.isListed(big)) {
             const Clock::time_point turn = Clock::now();
+            const double turnCpu = threadCpuMilliseconds();
             QApplication::processEvents();
             if (!shown && model.rowCount(big) > 0) {
                 // The rows as the operator sees them: laid out and painted.
@@ -73,6 +84,7 @@ void BM_ExpandFolderOf20000Files(benchmark::State& state) {
                 firstRows += millisecondsBetween(start, Clock::now());
             }
             longest = std::max(longest, millisecondsBetween(turn, Clock::now()));
+            stallCpu = std::max(stallCpu, threadCpuMilliseconds() - turnCpu);
         }
         tree.viewport()->repaint();
         whole += millisecondsBetween(start, Clock::now());
@@ -86,6 +98,7 @@ void BM_ExpandFolderOf20000Files(benchmark::State& state) {
     state.counters["first_rows_ms"] = firstRows / runs;
     state.counters["whole_folder_ms"] = whole / runs;
     state.counters["longest_stall_ms"] = stall;
+    state.counters["longest_stall_cpu_ms"] = stallCpu;
 }
 BENCHMARK(BM_ExpandFolderOf20000Files)->Unit(benchmark::kMillisecond)->Iterations(5);
 
