@@ -101,7 +101,7 @@ void TRvFolderTreeView::refreshExpanded() {
     continueToPending();
 }
 
-void TRvFolderTreeView::continueToPending() {
+void TRvFolderTreeView::continueToPending(const QModelIndex& justListed) {
     if (pendingSelect_.isEmpty()) {
         return;
     }
@@ -126,6 +126,9 @@ void TRvFolderTreeView::continueToPending() {
             break;
         }
         if (!model_.isListed(node)) {
+            if (node == justListed) {
+                break;  // just read: unreadable or empty, as deep as the walk gets
+            }
             // Read it first; the walk goes on when its rows are in.
             expand(node);
             model_.listFolder(node);
@@ -174,7 +177,7 @@ void TRvFolderTreeView::onListed(const QModelIndex& parent) {
             }
         }
     }
-    continueToPending();
+    continueToPending(parent);
 }
 
 void TRvFolderTreeView::selectQuietly(const QModelIndex& index) {

@@ -58,7 +58,8 @@ class TRvFolderTreeView final : public QTreeView {
     void onListed(const QModelIndex& parent);
     // Walks from the volume holding `pendingSelect_` down as far as the rows are in, expanding
     // the next folder on the way; selects the end of the walk once nothing more is to be read.
-    void continueToPending();
+    // `justListed` has just been read: it is not read again, even if it came out empty.
+    void continueToPending(const QModelIndex& justListed = {});
     void selectQuietly(const QModelIndex& index);
     void raiseChange();
 

@@ -288,6 +288,11 @@ class FolderTreeTest : public QObject {
                  QString("В дисководе %1/no-disc нет диска.").arg(root()));
         QVERIFY(!gone.isExpanded(cd));
         QVERIFY(gone.folderModel().hasChildren(cd));
+        // Going to a folder on it tries the medium once and stops there.
+        gone.setDirectory(root() + "/no-disc/Music");
+        QTRY_COMPARE(gone.Directory(), root() + "/no-disc");
+        QTest::qWait(50);
+        QCOMPARE(goneFailed.count(), 2);
     }
 
     void directoryExpandsAlongThePath() {
