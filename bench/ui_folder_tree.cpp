@@ -6,10 +6,13 @@
 // window thread's own work in its longest turn, which the load does not inflate.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -31,6 +34,61 @@ double threadCpuMilliseconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
+
+// Times each event delivered from the event loop (outermost only): the longest one is the
+// longest time the window could not answer.
+class TimingApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth_++ > 0) {
+            const bool done = QApplication::notify(receiver, event);
+            --depth_;
+            return done;
+        }
+        const Clock::time_point start = Clock::now();
+        const double startCpu = threadCpuMilliseconds();
+        const bool done = QApplication::notify(receiver, event);
+        longest_ = std::max(longest_, millisecondsBetween(start, Clock::now()));
+        longestCpu_ = std::max(longestCpu_, threadCpuMilliseconds() - startCpu);
+        --depth_;
+        return done;
+    }
+    void resetLongest() {
+        longest_ = 0;
+        longestCpu_ = 0;
+    }
+    double longestMs() const { return longest_; }
+    double longestCpuMs() const { return longestCpu_; }
+
+  private:
+    int depth_ = 0;
+    double longest_ = 0;
+    double longestCpu_ = 0;
+};
+
+// Notes when the viewport first paints with rows in the folder.
+class PaintWatch : public QObject {
+  public:
+    PaintWatch(const noctiva::ui::FolderTreeModel& model, const QModelIndex& folder)
+        : model_(model), folder_(folder) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && firstRows == 0 && model_.rowCount(folder_) > 0) {
+            // Painted here and now, so that the time includes the painting.
+            watched->removeEventFilter(this);
+            QCoreApplication::sendEvent(watched, event);
+            firstRows = millisecondsBetween(start, Clock::now());
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    Clock::time_point start;
+    double firstRows = 0;
+
+  private:
+    const noctiva::ui::FolderTreeModel& model_;
+    QModelIndex folder_;
+};
 
 // <temp>/Big with kFiles tracks, made once.
 const QTemporaryDir& bigFolder() {
@@ -66,26 +124,31 @@ void BM_ExpandFolderOf20000Files(benchmark::State& state) {
         while (!model.isListed(volume)) {
             QApplication::processEvents();
         }
-        const QModelIndex big = model.index(0, 0, volume);
         QApplication::processEvents();
 
+        // The window's own event loop runs; the application times every event it delivers, and
+        // the first rows count as shown when the view paints them.
+        QEventLoop loop;
+        auto* app = static_cast<TimingApplication*>(QCoreApplication::instance());
+        app->resetLongest();
+        const QModelIndex big = model.index(0, 0, volume);
+        QObject::connect(&model, &noctiva::ui::FolderTreeModel::listed, &loop,
+                         [&](const QModelIndex& parent) {
+                             if (parent == big) {
+                                 loop.quit();
+                             }
+                         });
+        PaintWatch paints(model, big);
+        tree.viewport()->installEventFilter(&paints);
+
         const Clock::time_point start = Clock::now();
-        tree.expand(big);
-        bool shown = false;
-        double longest = 0;
-        while (!model.isListed(big)) {
-            const Clock::time_point turn = Clock::now();
-            const double turnCpu = threadCpuMilliseconds();
-            QApplication::processEvents();
-            if (!shown && model.rowCount(big) > 0) {
-                // The rows as the operator sees them: laid out and painted.
-                tree.viewport()->repaint();
-                shown = true;
-                firstRows += millisecondsBetween(start, Clock::now());
-            }
-            longest = std::max(longest, millisecondsBetween(turn, Clock::now()));
-            stallCpu = std::max(stallCpu, threadCpuMilliseconds() - turnCpu);
-        }
+        paints.start = start;
+        // As the operator's click would: from the event loop.
+        QTimer::singleShot(0, &tree, [&tree, big] { tree.expand(big); });
+        loop.exec();
+        firstRows += paints.firstRows;
+        const double longest = app->longestMs();
+        stallCpu = std::max(stallCpu, app->longestCpuMs());
         tree.viewport()->repaint();
         whole += millisecondsBetween(start, Clock::now());
         stall = std::max(stall, longest);
@@ -117,7 +180,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

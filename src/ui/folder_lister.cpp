@@ -6,6 +6,7 @@
 #include <QCollator>
 #include <QFile>
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "media/audio_extensions.hpp"
@@ -79,20 +80,25 @@ EntryType typeOf(const std::string& folder, const dirent& entry) {
 void sortByName(std::vector<FolderItem>& items) {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<std::pair<QCollatorSortKey, std::size_t>> keys;
+    std::vector<QCollatorSortKey> keys;
     keys.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    for (const FolderItem& item : items) {
         // Folded first: the "C" locale's collation would otherwise put all capitals first.
-        keys.emplace_back(collator.sortKey(items[i].name.toCaseFolded()), i);
+        keys.push_back(collator.sortKey(item.name.toCaseFolded()));
     }
-    std::stable_sort(keys.begin(), keys.end(), [&items](const auto& a, const auto& b) {
-        const int order = a.first.compare(b.first);
-        return order != 0 ? order < 0 : items[a.second].name < items[b.second].name;
+    // The keys stay where they are; only their numbers move.
+    std::vector<std::uint32_t> order(items.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int byKey = keys[a].compare(keys[b]);
+        return byKey != 0 ? byKey < 0 : items[a].name < items[b].name;
     });
     std::vector<FolderItem> sorted;
     sorted.reserve(items.size());
-    for (auto& key : keys) {
-        sorted.push_back(std::move(items[key.second]));
+    for (const std::uint32_t i : order) {
+        sorted.push_back(std::move(items[i]));
     }
     items = std::move(sorted);
 }
