@@ -1,7 +1,10 @@
-// The folder tree in the window: a double click on a file adds it to Master, the folder shown
-// comes back with the profile, and a folder that cannot be read any more is told in one box.
+// The folder tree in the window: a double click on a file adds it to Master, so does a drag; the
+// folder shown comes back with the profile; a folder that cannot be read is told in one box.
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
@@ -9,6 +12,7 @@
 #include "app/form1.hpp"
 #include "support/form_fixture.hpp"
 #include "ui/sh_view.hpp"
+#include "ui/ws_list_view.hpp"
 
 using noctiva::testing::FormFixture;
 using noctiva::ui::TRvFolderTreeView;
@@ -59,6 +63,28 @@ class TestFolderTree : public QObject {
         QCOMPARE(window->lists().master().size(), 1);
         QCOMPARE(QString::fromStdString(window->lists().master().fields(0).FileName), tone);
         QVERIFY(fx_.boxes().empty());
+    }
+
+    // What the tree drags out is what the lists take in.
+    void fileDraggedFromTheTreeDropsOnMaster() {
+        std::unique_ptr<noctiva::app::TForm1> window = fx_.makeWindow();
+        QVERIFY(window != nullptr);
+        TRvFolderTreeView* tree = shownTree(*window);
+        const QString tone = QFileInfo(fx_.tones().front()).canonicalFilePath();
+        tree->setDirectory(tone);
+        QTRY_COMPARE(tree->Directory(), tone);
+        const std::unique_ptr<QMimeData> mime(
+            tree->model()->mimeData(tree->selectionModel()->selectedIndexes()));
+        QVERIFY(mime != nullptr);
+        auto* master = FormFixture::find<noctiva::ui::TWsListView>(*window, "LVMaster");
+        const QPoint at = master->viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(master->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(master->viewport(), &drop);
+        QTRY_COMPARE(window->lists().master().size(), 1);
+        QCOMPARE(QString::fromStdString(window->lists().master().fields(0).FileName), tone);
     }
 
     // The profile keeps the folder shown (a selected file stands for its folder); a stored
