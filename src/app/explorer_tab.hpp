@@ -8,8 +8,17 @@ class QWidget;
 
 namespace noctiva::app {
 
-// The folders of the machine from the home folder down; files and folders are dragged from
-// here onto the lists, and a double click adds a file.
-QWidget* explorerTab(QTabWidget* tabs, std::function<void(const std::string&)> open);
+// What the folder tree hands to the window.
+struct ExplorerHooks {
+    // A file the operator double-clicked.
+    std::function<void(const std::string&)> open;
+    // A folder or medium that could not be read: the text of the box to show.
+    std::function<void(const std::string&)> unreadable;
+};
+
+// The folder tree `SHView`: the home folder, "/" and the mounted volumes with their folders and
+// playable files. Files and folders are dragged from here onto the lists; a double click adds a
+// file.
+QWidget* explorerTab(QTabWidget* tabs, ExplorerHooks hooks);
 
 }  // namespace noctiva::app

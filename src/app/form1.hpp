@@ -182,6 +182,10 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void aSettingsExecute();
     void restartDatabaseLink();
 
+    // form1_explorer.cpp: the folder tree's place, kept in the profile.
+    void showExplorerFolder(const std::string& stored);
+    std::string explorerFolder() const;
+
     // form1_help.cpp
     void aHelpContentExecute();
     void N40Click();

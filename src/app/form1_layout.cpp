@@ -241,14 +241,18 @@ QWidget* TForm1::buildSidePanel() {
         });
         return LVFindResult_;
     };
+    ExplorerHooks explorer;
+    explorer.open = [this](const std::string& path) {
+        lists_.explorerDoubleClick(path);
+        afterEdit();
+    };
+    explorer.unreadable = [this](const std::string& message) {
+        boxes_->showMessage(message, "Error", base::MessageIcon::Error);
+    };
     SideTabs tabs = buildSideTabs(
         PageControl1_, *playout_,
         SoundTabsInput{presets_, *boxes_, profileState_.settings, [this] { showEffectsDialog(); }},
-        [this](const std::string& path) {
-            lists_.explorerDoubleClick(path);
-            afterEdit();
-        },
-        makeResults);
+        std::move(explorer), makeResults);
     left_ = tabs.left;
     right_ = tabs.right;
     refreshSideTabs_ = tabs.refresh;

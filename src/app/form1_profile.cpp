@@ -68,6 +68,7 @@ void TForm1::LoadProfile(const std::string& path) {
     if (refreshSideTabs_) {
         refreshSideTabs_();
     }
+    showExplorerFolder(profileState_.settings.ExplorerPath);
     refreshRecentMenu();
     if (!result.playlistFile.empty()) {
         lists_.LoadPlaylistIntoList(result.playlistFile);
@@ -99,6 +100,7 @@ void TForm1::applyLoadedProfile(const config::ProfileState& state) {
 void TForm1::SaveProfile(const std::string& path) {
     captureNotesProfile();
     profileState_.settings = automation::CaptureProfile(*playout_, profileState_.settings);
+    profileState_.settings.ExplorerPath = explorerFolder();
     profileState_.schedule = playout_->TimeTable.Rows;
     const std::vector<playlists::PlaylistEntry> master = lists_.master().entries();
     profiles_.SaveProfile(path, profileState_, master);

@@ -29,11 +29,11 @@ void addTab(QTabWidget* tabs, QWidget* page, const char* icon, const QString& hi
 }  // namespace
 
 SideTabs buildSideTabs(QTabWidget* tabs, automation::Playout& playout, SoundTabsInput sound,
-                       std::function<void(const std::string&)> explorerOpen,
+                       ExplorerHooks explorer,
                        const std::function<QWidget*(QWidget*)>& makeResults) {
     SideTabs out;
     auto refreshers = std::make_shared<TabRefreshers>();
-    addTab(tabs, explorerTab(tabs, std::move(explorerOpen)), "tab_explorer",
+    addTab(tabs, explorerTab(tabs, std::move(explorer)), "tab_explorer",
            QStringLiteral("Проводник"), {});
     addTab(tabs, quickSearchTab(tabs, makeResults), "tab_search", QStringLiteral("Быстрый поиск"),
            {});

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/explorer_tab.hpp"
 #include "automation/playout.hpp"
 #include "base/user_messages.hpp"
 #include "config/presets.hpp"
@@ -41,10 +42,10 @@ struct SideTabs {
 // Fills the side panel's seven tabs, shown as icons with their hints: the folder tree, the quick
 // search, the tag editor, the schedule, the equaliser with the level meters, the (disabled)
 // plug-in list and the mix and fade points.
-// `explorerOpen` takes a path the operator double-clicked in the folder tree; `makeResults`
-// makes the quick search's result list inside the given parent.
+// `explorer` takes what the folder tree hands on (a double-clicked file, an unreadable folder);
+// `makeResults` makes the quick search's result list inside the given parent.
 SideTabs buildSideTabs(QTabWidget* tabs, automation::Playout& playout, SoundTabsInput sound,
-                       std::function<void(const std::string&)> explorerOpen,
+                       ExplorerHooks explorer,
                        const std::function<QWidget*(QWidget*)>& makeResults);
 
 }  // namespace noctiva::app

@@ -1,6 +1,6 @@
 // The widget tests, one QtTest class per concern, run in one program under the offscreen
-// platform. "--class=<Name>" runs one class (ListView, ListDrop, Controls, Painting, PosSave), the
-// other arguments go to QtTest.
+// platform. "--class=<Name>" runs one class (ListView, ListDrop, Controls, Painting, PosSave,
+// FolderTree), the other arguments go to QtTest.
 #include <QApplication>
 #include <QDataStream>
 #include <QDir>
@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
         {"Controls", noctiva::uitest::runControlsTests},
         {"Painting", noctiva::uitest::runPaintingTests},
         {"PosSave", noctiva::uitest::runPosSaveTests},
+        {"FolderTree", noctiva::uitest::runFolderTreeTests},
     };
     const char* only = nullptr;
     std::vector<char*> args;

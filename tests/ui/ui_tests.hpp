@@ -17,6 +17,7 @@ int runListDropTests(int argc, char** argv);
 int runControlsTests(int argc, char** argv);
 int runPaintingTests(int argc, char** argv);
 int runPosSaveTests(int argc, char** argv);
+int runFolderTreeTests(int argc, char** argv);
 
 // Rows "1".."n" named "Track <i>" with the path "/music/<i>.mp3".
 void fillRows(playlists::Playlist& list, int n);
