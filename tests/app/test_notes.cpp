@@ -110,6 +110,14 @@ class TestNotes : public QObject {
     // What was typed is kept when the profile is saved and when the window closes, without
     // selecting anything else; the next start shows it again.
     void notesSurviveCloseAndRestart() {
+        // A profile of its own to save into ("Сохранить профиль" asks for a name while there is
+        // none).
+        QDir().mkpath(QString::fromStdString(fx_.dataFolder() + "Profile"));
+        {
+            QFile profile(QString::fromStdString(fx_.dataFolder() + "Profile/Default.prf"));
+            QVERIFY(profile.open(QIODevice::WriteOnly));
+            profile.write("[Options]\r\n");
+        }
         {
             auto w = window();
             QVERIFY(w);

@@ -68,6 +68,16 @@ void whenModal(std::function<void(T&)> act) {
     poll->start(10);
 }
 
+// Chooses a file in an open file dialog as the operator does, by typing its name: a selection
+// made by the program can be replaced when the dialog's folder listing arrives.
+void typeFileName(QFileDialog& dialog, const QString& path) {
+    dialog.selectFile(path);
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        name->setText(path);
+    }
+    static_cast<QDialog&>(dialog).accept();
+}
+
 template <typename T>
 T* child(QObject& parent, const char* name) {
     return parent.findChild<T*>(QString::fromLatin1(name));
@@ -134,8 +144,7 @@ class TestSettings : public QObject {
         whenModal<QFileDialog>([path](QFileDialog& d) {
             QCOMPARE(d.directory().dirName(), QStringLiteral("Profile"));
             QCOMPARE(d.defaultSuffix(), QStringLiteral("prf"));
-            d.selectFile(path);
-            static_cast<QDialog&>(d).accept();
+            typeFileName(d, path);
         });
         FormFixture::find<QAction>(window, action)->trigger();
     }
@@ -465,13 +474,7 @@ class TestSettings : public QObject {
                   std::tuple{"Button2", "edDefVault", "Database files (*.dfs)", "dfs"}}) {
                 whenModal<QFileDialog>([&chosen, filter = filter](QFileDialog& f) {
                     QCOMPARE(f.nameFilters(), QStringList{QString::fromLatin1(filter)});
-                    // Typed as the operator would: a selection made now can be replaced when the
-                    // dialog's folder listing arrives.
-                    f.selectFile(chosen);
-                    auto* name = f.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                    QVERIFY(name != nullptr);
-                    name->setText(chosen);
-                    static_cast<QDialog&>(f).accept();
+                    typeFileName(f, chosen);
                 });
                 QTest::mouseClick(child<QPushButton>(d, button), Qt::LeftButton);
                 QCOMPARE(child<QLineEdit>(d, edit)->text(),
