@@ -79,6 +79,10 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     // The folder of the help pages (F1 opens index.html in it).
     QString helpFolder() const;
 
+    // Output and line-input devices (form1_devices.cpp): what the device page works on.
+    engine::AudioContext& audioContext() { return context_; }
+    Boxes& boxes() { return *boxes_; }
+
     // One main-timer tick's work and one level-meter tick (the timers call them; so do the
     // benchmarks).
     void maintimerTimer();
@@ -147,6 +151,9 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void startTimers();
     void FirstTickStartup();
     void refreshDeckLabels();
+
+    // form1_devices.cpp
+    void reportDeviceFallback();
 
     // form1_tray.cpp
     void buildTray();

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "audio/audio_types.hpp"
+#include "audio/devices.hpp"
 #include "audio/portaudio_library.hpp"
 #include "audio/spsc_ring.hpp"
 
@@ -16,7 +18,8 @@ namespace noctiva::audio {
 // the one that is captured. Without a real device (offline), feed() stands in for the capture.
 class Recorder {
   public:
-    explicit Recorder(bool realDevice);
+    // deviceId: the capture device to use (DeviceInfo::id); "" lets the enabled input choose.
+    Recorder(bool realDevice, std::string deviceId);
     ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -25,6 +28,9 @@ class Recorder {
     bool setInputEnabled(int input, bool enabled);
     bool start(int sampleRate);
     bool capturing() const { return capturing_; }
+    // The id of the device captured: the one asked for, or "" when none was asked for or it
+    // could not be opened.
+    const std::string& deviceId() const { return inUse_; }
     void stop();
 
     // Any thread (the reader, often the audio thread): lock-free.
@@ -39,7 +45,11 @@ class Recorder {
     void onCaptured(const std::int16_t* samples, std::size_t count) { ring_.push(samples, count); }
 
   private:
+    bool openAndStart(const DeviceRoute& route, int sampleRate);
+
     bool realDevice_;
+    std::string wanted_;
+    std::string inUse_;
     std::unique_ptr<PortAudioLibrary> library_;
     std::vector<InputInfo> inputs_;
     std::vector<int> deviceIndexes_;

@@ -10,9 +10,9 @@ extern char** environ;
 
 namespace noctiva::test {
 
-MonitorRecording::MonitorRecording(const std::string& path, int rate) {
+MonitorRecording::MonitorRecording(const std::string& path, int rate, const std::string& sink) {
     std::vector<std::string> argv = {"parecord",
-                                     "--device=noctiva_null.monitor",
+                                     "--device=" + sink + ".monitor",
                                      "--rate=" + std::to_string(rate),
                                      "--channels=2",
                                      "--format=s16le",

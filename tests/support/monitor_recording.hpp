@@ -10,11 +10,13 @@
 
 namespace noctiva::test {
 
-// Records the monitor of the null sink that scripts/with-sound-server.sh sets up, with parecord,
-// for as long as it lives (or until stop()). Stereo 16-bit WAV at `rate`.
+// Records the monitor of a null sink that scripts/with-sound-server.sh sets up (the default one
+// unless told), with parecord, for as long as it lives (or until stop()). Stereo 16-bit WAV at
+// `rate`.
 class MonitorRecording {
   public:
-    MonitorRecording(const std::string& path, int rate);
+    MonitorRecording(const std::string& path, int rate,
+                     const std::string& sink = "noctiva_null");
     ~MonitorRecording();
     MonitorRecording(const MonitorRecording&) = delete;
     MonitorRecording& operator=(const MonitorRecording&) = delete;
