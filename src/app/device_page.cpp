@@ -122,8 +122,9 @@ void DevicePage::applyOutput(const std::string& id) {
     }
     const QString text =
         audio.outputIsSilent()
-            ? QStringLiteral("Устройство вывода «%1» не удалось открыть, прежнее тоже не "
-                             "отвечает.\r\nПлеер работает, но ничего не слышно.")
+            ? QStringLiteral(
+                  "Устройство вывода «%1» не удалось открыть, прежнее тоже не "
+                  "отвечает.\r\nПлеер работает, но ничего не слышно.")
                   .arg(deviceName(id))
             : QStringLiteral("Устройство вывода «%1» не удалось открыть.\r\nЗвук идёт на «%2».")
                   .arg(deviceName(id), deviceName(audio.outputDeviceId()));

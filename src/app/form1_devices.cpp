@@ -15,8 +15,9 @@ void TForm1::reportDeviceFallback() {
     QStringList notes;
     const std::string& output = context_.Settings().OutputDevice;
     if (!output.empty() && audio.outputDeviceId() != output) {
-        notes << QStringLiteral("Устройство вывода «%1» не найдено, звук идёт на устройство по "
-                                "умолчанию")
+        notes << QStringLiteral(
+                     "Устройство вывода «%1» не найдено, звук идёт на устройство по "
+                     "умолчанию")
                      .arg(QString::fromStdString(output));
     }
     const std::string& input = context_.Settings().InputDevice;

@@ -1,10 +1,10 @@
 #include "audio/audio_system.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <thread>
-#include <chrono>
 
 #include "audio/cd_source.hpp"
 #include "audio/devices.hpp"
@@ -203,8 +203,15 @@ bool AudioSystem::switchOutput(const std::string& id, int fadeMs) {
         result = ErrorCode::NoDevice;
         engine_->output = fallbackOutputLocked(rate, latencyMs);
     }
-    mixer.fadeOutput(1.0f, fadeFrames);
     guard.unlock();
+    // A fresh device first fills its buffer in a burst; the programme comes back once it asks
+    // for sound at its own pace (held silent until then, nothing is lost).
+    const std::uint32_t passes = mixer.passes();
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (mixer.passes() < passes + 4 && std::chrono::steady_clock::now() < settle) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    mixer.fadeOutput(1.0f, fadeFrames);
     // Closing a device can wait for its last buffers; nothing needs the lock for that.
     old.reset();
     next.reset();

@@ -76,7 +76,8 @@ std::vector<DeviceInfo> listDevices(bool output) {
 
 std::optional<DeviceRoute> route(const std::string& id, bool output) {
     if (id.empty()) {
-        const PaDeviceIndex index = output ? Pa_GetDefaultOutputDevice() : Pa_GetDefaultInputDevice();
+        const PaDeviceIndex index =
+            output ? Pa_GetDefaultOutputDevice() : Pa_GetDefaultInputDevice();
         if (index == paNoDevice) {
             return std::nullopt;
         }

@@ -3,8 +3,8 @@
 #include "audio/finite_samples.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 

@@ -38,6 +38,8 @@ class Mixer {
     void fadeOutput(float target, std::uint32_t frames);
     // Where that glide stands after the last pass.
     float outputGain() const { return outputGain_.load(std::memory_order_acquire); }
+    // Mixing passes run so far (the device's requests for sound), held or not.
+    std::uint32_t passes() const { return pass_.load(std::memory_order_acquire) / 2; }
     // Puts the glide at `gain` at once; only while no device mixes (between two devices).
     void setOutputGainNow(float gain);
     // Share of real time spent mixing over the last second, 0..1.

@@ -30,8 +30,7 @@ class OutputBackend {
 // 2.. = PortAudio's own output devices in its order. Null when it cannot be opened (error says
 // why); the stream is opened but not started.
 std::unique_ptr<OutputBackend> openPortAudioOutput(Mixer& mixer, int device, const std::string& id,
-                                                   int sampleRate, int latencyMs,
-                                                   ErrorCode& error);
+                                                   int sampleRate, int latencyMs, ErrorCode& error);
 std::unique_ptr<OutputBackend> openNullOutput(Mixer& mixer, int sampleRate, int latencyMs);
 
 }  // namespace noctiva::audio

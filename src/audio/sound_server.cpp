@@ -30,7 +30,8 @@ struct Query {
 void onServerInfo(pa_context*, const pa_server_info* info, void* user) {
     auto* query = static_cast<Query*>(user);
     if (info != nullptr) {
-        query->result.defaultSink = info->default_sink_name != nullptr ? info->default_sink_name : "";
+        query->result.defaultSink =
+            info->default_sink_name != nullptr ? info->default_sink_name : "";
         query->result.defaultSource =
             info->default_source_name != nullptr ? info->default_source_name : "";
     }
@@ -45,9 +46,8 @@ void onSink(pa_context*, const pa_sink_info* info, int eol, void* user) {
         return;
     }
     if (info != nullptr && info->name != nullptr) {
-        query->result.sinks.push_back(
-            ServerDevice{info->name, info->description != nullptr ? info->description : info->name,
-                         false});
+        query->result.sinks.push_back(ServerDevice{
+            info->name, info->description != nullptr ? info->description : info->name, false});
     }
 }
 

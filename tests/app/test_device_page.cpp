@@ -139,10 +139,10 @@ class TestDevicePage : public QObject {
     void aDeviceThatLeavesWhileChosenLeavesTheSoundWhereItWas() {
         std::unique_ptr<TForm1> window = fx_.makeWindow(Backend::PortAudio);
         QVERIFY(window);
-        const QString module = pactl({QStringLiteral("load-module"),
-                                      QStringLiteral("module-null-sink"),
-                                      QStringLiteral("sink_name=noctiva_brief"),
-                                      QStringLiteral("sink_properties=device.description=Brief")});
+        const QString module =
+            pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                   QStringLiteral("sink_name=noctiva_brief"),
+                   QStringLiteral("sink_properties=device.description=Brief")});
         QVERIFY(!module.isEmpty());
         DevicePage page(fx_.dataFolder(), &window->audioContext(), window->boxes());
         page.load();

@@ -10,7 +10,8 @@ extern char** environ;
 
 namespace noctiva::test {
 
-MonitorRecording::MonitorRecording(const std::string& path, int rate, const std::string& sink) {
+MonitorRecording::MonitorRecording(const std::string& path, int rate, const std::string& sink,
+                                   int latencyMs) {
     std::vector<std::string> argv = {"parecord",
                                      "--device=" + sink + ".monitor",
                                      "--rate=" + std::to_string(rate),
@@ -18,6 +19,9 @@ MonitorRecording::MonitorRecording(const std::string& path, int rate, const std:
                                      "--format=s16le",
                                      "--file-format=wav",
                                      path};
+    if (latencyMs > 0) {
+        argv.insert(argv.begin() + 1, "--latency-msec=" + std::to_string(latencyMs));
+    }
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (auto& a : argv) {
