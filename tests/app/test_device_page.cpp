@@ -155,7 +155,7 @@ class TestDevicePage : public QObject {
         QCOMPARE(window->audioContext().Audio().outputDeviceId(), std::string());
         QCOMPARE(fx_.boxes().size(), std::size_t{1});
         QCOMPARE(QString::fromStdString(fx_.boxes().front()),
-                 QStringLiteral("Устройство вывода «Brief» не удалось открыть.\r\nЗвук "
+                 QStringLiteral("Noctiva: Устройство вывода «Brief» не удалось открыть.\r\nЗвук "
                                 "идёт на «По умолчанию (Null Output)»."));
         QVERIFY(window->close());
     }
