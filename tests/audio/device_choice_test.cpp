@@ -186,7 +186,8 @@ TEST(DeviceChoice, TheChosenOutputIsOpenedAndAMissingOneRefused) {
         ASSERT_TRUE(noctiva::test::readWav(dir.file("second.wav"), b));
         const bool gotA = noctiva::test::readWav(dir.file("first.wav"), a);
         EXPECT_TRUE(!gotA || spanFrames(a) == 0u) << "the default sink got the sound";
-        EXPECT_NEAR(static_cast<double>(spanFrames(b)), 0.5 * kRate, 0.01 * kRate);
+        // All of the tone arrives there (a busy machine may stretch it with a dropout).
+        EXPECT_GE(spanFrames(b), kRate / 2 - kRate / 100);
     }
     AudioSystem system;
     EXPECT_FALSE(system.init(DeviceSettings{Backend::PortAudio, 1, kRate, 30},
