@@ -43,16 +43,13 @@ DevicePage::DevicePage(std::string dataFolder, engine::AudioContext* context, Bo
     cbInputDevice_->setObjectName(QStringLiteral("cbInputDevice"));
     cbInputDevice_->setAccessibleName(QStringLiteral("Линейный вход"));
     inputLabel->setBuddy(cbInputDevice_);
-    // Capture starts with the player; the output moves at once.
-    auto* inputNote = new QLabel(QStringLiteral("(Нужен перезапуск программы)"), this);
 
     grid->addWidget(outputLabel, 0, 0);
     grid->addWidget(cbOutputDevice_, 0, 1);
     grid->addWidget(inputLabel, 1, 0);
     grid->addWidget(cbInputDevice_, 1, 1);
-    grid->addWidget(inputNote, 2, 1);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(3, 1);
+    grid->setRowStretch(2, 1);
 }
 
 void DevicePage::load() {
@@ -60,6 +57,7 @@ void DevicePage::load() {
         config::ReadOutputSettings(config::systemIniPath(dataFolder_));
     outputs_ = audio::listOutputDevices();
     loadedOutput_ = settings.OutputDevice;
+    loadedInput_ = settings.InputDevice;
     fill(cbOutputDevice_, outputs_, settings.OutputDevice);
     fill(cbInputDevice_, audio::listInputDevices(), settings.InputDevice);
 }
@@ -105,8 +103,13 @@ bool DevicePage::save() {
         if (settings.OutputDevice != loadedOutput_) {
             applyOutput(settings.OutputDevice);
         }
+        if (settings.InputDevice != loadedInput_) {
+            applyInput(settings.InputDevice);
+        }
     }
     loadedOutput_ = settings.OutputDevice;
+    loadedInput_ = settings.InputDevice;
+    loadedInput_ = settings.InputDevice;
     return true;
 }
 
@@ -128,6 +131,22 @@ void DevicePage::applyOutput(const std::string& id) {
                   .arg(deviceName(id))
             : QStringLiteral("Устройство вывода «%1» не удалось открыть.\r\nЗвук идёт на «%2».")
                   .arg(deviceName(id), deviceName(audio.outputDeviceId()));
+    boxes_.showMessage(text.toStdString(), "Noctiva", base::MessageIcon::Warning);
+}
+
+void DevicePage::applyInput(const std::string& id) {
+    audio::AudioSystem& audio = context_->Audio();
+    if (!audio.isInitialised() || context_->Options().backend != audio::Backend::PortAudio) {
+        return;
+    }
+    if (audio.switchRecordDevice(id)) {
+        return;
+    }
+    const std::string inUse = audio.recordDeviceId();
+    const QString text =
+        QStringLiteral("Линейный вход «%1» не удалось открыть.\r\nЗаписывается «%2».")
+            .arg(QString::fromStdString(id),
+                 inUse.empty() ? QStringLiteral("По умолчанию") : QString::fromStdString(inUse));
     boxes_.showMessage(text.toStdString(), "Noctiva", base::MessageIcon::Warning);
 }
 

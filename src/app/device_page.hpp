@@ -19,8 +19,7 @@ class Boxes;
 
 // The output and line-input devices: two lists of the devices the audio system has now (the
 // system default first, the others under the names the sound server shows), kept in "system.ini".
-// A new output device takes over at once, while the programme plays; a new line input at the next
-// start.
+// A new output device takes over at once, while the programme plays, and so does a new line input.
 class DevicePage final : public QWidget {
     Q_OBJECT
   public:
@@ -41,6 +40,7 @@ class DevicePage final : public QWidget {
               const std::string& stored);
     static std::string chosenId(const QComboBox* combo);
     void applyOutput(const std::string& id);
+    void applyInput(const std::string& id);
     QString deviceName(const std::string& id) const;
 
     std::string dataFolder_;
@@ -51,6 +51,7 @@ class DevicePage final : public QWidget {
     std::vector<audio::DeviceInfo> outputs_;
     // The output "system.ini" named when the page was loaded: only a change moves the sound.
     std::string loadedOutput_;
+    std::string loadedInput_;
 };
 
 }  // namespace noctiva::app

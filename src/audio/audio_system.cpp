@@ -784,6 +784,18 @@ std::string AudioSystem::recordDeviceId() {
     return engine_->recorder->deviceId();
 }
 
+bool AudioSystem::switchRecordDevice(const std::string& id) {
+    std::lock_guard guard(engine_->lock);
+    if (!engine_->initialised) {
+        return fail(ErrorCode::NotInitialised);
+    }
+    engine_->choice.inputId = id;
+    if (!engine_->recorder) {
+        return succeed();
+    }
+    return engine_->recorder->switchDevice(id) ? succeed() : fail(ErrorCode::NoInput);
+}
+
 bool AudioSystem::setInputEnabled(int input, bool enabled) {
     std::lock_guard guard(engine_->lock);
     if (!engine_->recorder) {

@@ -155,6 +155,10 @@ class AudioSystem {
     // The capture device in use since recordStart(): the id that DeviceChoice::inputId named,
     // or "" when none was named or it is gone (then the usual input choice captures).
     std::string recordDeviceId();
+    // Moves the capture to the device with this id ("" lets the enabled input choose); before
+    // recordStart() it only chooses. The capture pauses for the change (the reader gets silence);
+    // when the device will not open, the old one captures on and the call fails.
+    bool switchRecordDevice(const std::string& id);
     bool setInputEnabled(int input, bool enabled);
     // One input's setting as a single value: its type (InputType) in the top byte, 0x10000 while
     // it is switched off, its volume 0..100 in the low 16 bits; -1 when there is no such input.

@@ -149,16 +149,43 @@ bool Recorder::openAndStart(const DeviceRoute& route, int sampleRate) {
     }
     stream_ = stream;
     capturing_ = true;
+    rate_ = sampleRate;
     return true;
 }
 
-void Recorder::stop() {
+void Recorder::closeStream() {
     if (stream_ != nullptr) {
         Pa_StopStream(static_cast<PaStream*>(stream_));
         Pa_CloseStream(static_cast<PaStream*>(stream_));
         stream_ = nullptr;
     }
+}
+
+void Recorder::stop() {
+    closeStream();
     capturing_ = false;
+}
+
+bool Recorder::switchDevice(const std::string& id) {
+    if (!capturing_ || !realDevice_) {
+        wanted_ = id;
+        return true;
+    }
+    const std::string previous = wanted_;
+    const std::optional<DeviceRoute> route = routeToInput(id);
+    if (!route) {
+        return false;
+    }
+    stop();
+    wanted_ = id;
+    inUse_.clear();
+    if (openAndStart(*route, rate_)) {
+        inUse_ = id;
+        return true;
+    }
+    wanted_ = previous;
+    start(rate_);
+    return false;
 }
 
 }  // namespace noctiva::audio

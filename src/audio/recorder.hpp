@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ class Recorder {
     bool setInputEnabled(int input, bool enabled);
     bool start(int sampleRate);
     bool capturing() const { return capturing_; }
+    // Captures from the device with this id from now on ("" lets the enabled input choose).
+    // While capturing, the old device stops before the new one starts, so the ring keeps one
+    // writer; when the new one will not open, the old one captures again and false is returned.
+    bool switchDevice(const std::string& id);
     // The id of the device captured: the one asked for, or "" when none was asked for or it
     // could not be opened.
     const std::string& deviceId() const { return inUse_; }
@@ -46,6 +51,7 @@ class Recorder {
 
   private:
     bool openAndStart(const DeviceRoute& route, int sampleRate);
+    void closeStream();
 
     bool realDevice_;
     std::string wanted_;
@@ -56,6 +62,7 @@ class Recorder {
     int chosen_ = -1;
     void* stream_ = nullptr;
     bool capturing_ = false;
+    int rate_ = 44100;
     SpscRing<std::int16_t> ring_;
 };
 

@@ -84,6 +84,8 @@ class TestDevicePage : public QObject {
         QVERIFY(page.save());
         QVERIFY(fx_.boxes().empty());
         QCOMPARE(window->audioContext().Audio().outputDeviceId(), std::string("noctiva_second"));
+        QCOMPARE(window->audioContext().Audio().recordDeviceId(),
+                 std::string("noctiva_second.monitor"));
         QCOMPARE(readSystemIni(),
                  QByteArray("[Options]\r\nSampleRate=44100\r\nPriority=1\r\n"
                             "OutputDevice=noctiva_second\r\nInputDevice=noctiva_second.monitor\r\n"

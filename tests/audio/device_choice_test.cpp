@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -282,6 +284,48 @@ TEST(DeviceChoice, AMissingDeviceLeavesTheOutputWhereItWas) {
     EXPECT_EQ(system.lastError(), ErrorCode::NoDevice);
     EXPECT_EQ(system.outputDeviceId(), "noctiva_second");
     EXPECT_TRUE(waitForSteadyClock(system)) << "the output stopped";
+}
+
+// The line input moves to another device while it captures: the sound played into the second
+// sink arrives through that sink's monitor once the capture has moved there.
+TEST(DeviceChoice, TheLineInputMovesToAnotherDevice) {
+    if (!soundServer()) {
+        GTEST_SKIP() << "needs the sound server that scripts/with-sound-server.sh starts";
+    }
+    TempDir dir;
+    const std::string tone = makeTone(dir.file("a.wav"), ToneSpec{1000, 3.0, 0.5, kRate, 2, {}});
+    AudioSystem system;
+    ASSERT_TRUE(system.init(DeviceSettings{Backend::PortAudio, 1, kRate, 30},
+                            DeviceChoice{"noctiva_second", "noctiva_null.monitor"}));
+    ASSERT_TRUE(system.recordInit(0));
+    ASSERT_TRUE(system.recordStart(kRate));
+    EXPECT_EQ(system.recordDeviceId(), "noctiva_null.monitor");
+    const ChannelId channel = system.openFile(tone, StreamFlags{});
+    ASSERT_TRUE(system.play(channel));
+
+    // Loudest captured sample over a while, reading as the line input's stream would.
+    const auto loudest = [&](int ms) {
+        std::vector<std::int16_t> buffer(8192);
+        int peak = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until) {
+            const std::int64_t got = system.recordRead(std::as_writable_bytes(std::span(buffer)));
+            for (std::int64_t i = 0; i < got / 2; ++i) {
+                peak =
+                    std::max(peak, std::abs(static_cast<int>(buffer[static_cast<std::size_t>(i)])));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return peak;
+    };
+    EXPECT_LT(loudest(600), 300) << "the first sink's monitor hears the tone";
+    ASSERT_TRUE(system.switchRecordDevice("noctiva_second.monitor"));
+    EXPECT_EQ(system.recordDeviceId(), "noctiva_second.monitor");
+    EXPECT_GT(loudest(800), 10000) << "the tone does not arrive from the second sink";
+
+    // A device that is not there: the capture stays where it is.
+    EXPECT_FALSE(system.switchRecordDevice("noctiva_gone.monitor"));
+    EXPECT_EQ(system.recordDeviceId(), "noctiva_second.monitor");
 }
 
 TEST(DeviceChoice, NoDeviceToChangeOffline) {
