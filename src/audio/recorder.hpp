@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -61,7 +62,8 @@ class Recorder {
     std::vector<int> deviceIndexes_;
     int chosen_ = -1;
     void* stream_ = nullptr;
-    bool capturing_ = false;
+    // Read by the line input's stream on the audio thread while a device change toggles it.
+    std::atomic<bool> capturing_{false};
     int rate_ = 44100;
     SpscRing<std::int16_t> ring_;
 };
