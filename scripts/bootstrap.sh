@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev
     libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
     libavfilter-dev  # only for bench_effects, which times FFmpeg's filters against ours
-    portaudio19-dev libcdio-paranoia-dev libcdio-dev libsqlite3-dev
+    portaudio19-dev libpulse-dev libcdio-paranoia-dev libcdio-dev libsqlite3-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     ffmpeg sox xvfb xauth pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
     libqt6svg6  # the player's SVG images (tool bar, tabs, tray)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command with a private PulseAudio server whose default sink is a null sink, and with ALSA's
-# default device routed to it, so PortAudio plays into it and its monitor can be recorded.
+# default device routed to it, so PortAudio plays into it and its monitor can be recorded. A second
+# null sink ("noctiva_second", shown as "Second") is there to change devices to.
 # The server is stopped when the command ends. Without pulseaudio the command runs as it is.
 set -uo pipefail
 
@@ -19,12 +20,15 @@ pcm.!default { type pulse }
 ctl.!default { type pulse }
 CONF
 export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$runtime/asound.conf"
-# A file given as the sink makes the test independent of any hardware.
+# A file given as the sink makes the test independent of any hardware. The socket comes last, so a
+# client that gets an answer finds both sinks there.
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
     --system=false --disable-shm=true \
-    -L "module-native-protocol-unix socket=$runtime/pulse/native auth-anonymous=1" \
     -L "module-null-sink sink_name=noctiva_null rate=44100" \
-    -L "module-always-sink" >"$runtime/server.log" 2>&1 &
+    -L "module-null-sink sink_name=noctiva_second rate=44100 sink_properties=device.description=Second" \
+    -L "module-always-sink" \
+    -L "module-native-protocol-unix socket=$runtime/pulse/native auth-anonymous=1" \
+    >"$runtime/server.log" 2>&1 &
 server=$!
 for _ in $(seq 1 50); do
     pactl info >/dev/null 2>&1 && break

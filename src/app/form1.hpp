@@ -94,6 +94,10 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     // offline backend through it).
     engine::AudioContext& audioContext() { return context_; }
 
+    // Output and line-input devices (form1_devices.cpp): what the device page works on.
+    engine::AudioContext& audioContext() { return context_; }
+    Boxes& boxes() { return *boxes_; }
+
     // One main-timer tick's work and one level-meter tick (the timers call them; so do the
     // benchmarks).
     void maintimerTimer();
@@ -166,6 +170,9 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void startTimers();
     void FirstTickStartup();
     void refreshDeckLabels();
+
+    // form1_devices.cpp
+    void reportDeviceFallback();
 
     // form1_tray.cpp
     void buildTray();

@@ -74,6 +74,7 @@ void TForm1::FirstTickStartup() {
     LoadProfile(profiles_.defaultProfilePath());
     showFileName();
     startupDone_ = true;
+    reportDeviceFallback();
     if (!deviceOk_) {
         StatusBar1_->setPanelText(0, QStringLiteral("Нет звукового устройства"));
         if (!deviceBoxShown_) {

@@ -1,10 +1,13 @@
 #include "audio/audio_system.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "audio/cd_source.hpp"
+#include "audio/devices.hpp"
 #include "audio/effect.hpp"
 #include "audio/engine.hpp"
 #include "audio/ffmpeg_source.hpp"
@@ -60,7 +63,7 @@ bool AudioSystem::command(ChannelId id, Act&& act) {
     return result == ErrorCode::Ok ? succeed() : fail(result);
 }
 
-bool AudioSystem::init(const DeviceSettings& settings) {
+bool AudioSystem::init(const DeviceSettings& settings, const DeviceChoice& choice) {
     std::lock_guard guard(engine_->lock);
     if (engine_->initialised) {
         return fail(ErrorCode::AlreadyInitialised);
@@ -69,6 +72,7 @@ bool AudioSystem::init(const DeviceSettings& settings) {
         return fail(ErrorCode::DeviceFormat);
     }
     engine_->settings = settings;
+    engine_->choice = choice;
     Backend backend = settings.backend;
     if (backend == Backend::PortAudio && settings.device == 0) {
         backend = Backend::Null;  // device 0 is "no sound"
@@ -77,8 +81,8 @@ bool AudioSystem::init(const DeviceSettings& settings) {
     const int latencyMs = std::clamp(settings.outputLatencyMs, 5, 500);
     if (backend == Backend::PortAudio) {
         ErrorCode error = ErrorCode::Ok;
-        engine_->output = openPortAudioOutput(engine_->mixer, settings.device, settings.sampleRate,
-                                              latencyMs, error);
+        engine_->output = openPortAudioOutput(engine_->mixer, settings.device, choice.outputId,
+                                              settings.sampleRate, latencyMs, error);
         if (!engine_->output) {
             return fail(error);
         }
@@ -122,6 +126,7 @@ bool AudioSystem::start() {
 }
 
 void AudioSystem::free() {
+    const std::lock_guard switching(engine_->switchLock);
     std::lock_guard guard(engine_->lock);
     if (engine_->output) {
         engine_->output->stop();
@@ -137,13 +142,118 @@ void AudioSystem::free() {
     succeed();
 }
 
+// The programme must not stop for a device change, and only one thread may mix at a time, so
+// the mix moves over in four steps: the new device is opened first (if it will not open, the old
+// one simply plays on); the whole output fades out on the old device; the old device stops and
+// the new one starts at silence; the output fades in there. The mixer, its channels and the sample
+// clock stay as they are: the clock stands still for the moment no device mixes and goes on from
+// the same frame, so everything placed on it (starts, fades, mix points) still lands where it was
+// meant to in the programme. The control lock is held only for the exchange itself, so the fade
+// timer is never held up by a device that takes its time to open.
+bool AudioSystem::switchOutput(const std::string& id, int fadeMs) {
+    const std::lock_guard switching(engine_->switchLock);
+    std::unique_lock guard(engine_->lock);
+    if (!engine_->initialised) {
+        return fail(ErrorCode::NotInitialised);
+    }
+    if (engine_->settings.backend != Backend::PortAudio || !engine_->output) {
+        return fail(ErrorCode::NotAvailable);
+    }
+    const int rate = engine_->settings.sampleRate;
+    const int latencyMs = std::clamp(engine_->settings.outputLatencyMs, 5, 500);
+    guard.unlock();
+
+    ErrorCode error = ErrorCode::Ok;
+    std::unique_ptr<OutputBackend> next =
+        openPortAudioOutput(engine_->mixer, 1, id, rate, latencyMs, error);
+    if (!next) {
+        return fail(error);
+    }
+    Mixer& mixer = engine_->mixer;
+    const auto fadeFrames = static_cast<std::uint32_t>(std::max(fadeMs, 0) * rate / 1000);
+    mixer.fadeOutput(0.0f, fadeFrames);
+    // A device that has stopped taking sound never gets there: give it the fade and a little more.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(fadeMs, 0) + 250);
+    while (mixer.outputGain() > 0.0f && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The end of the fade is still on its way to the speaker: the device plays on (silence, the
+    // mixer holds) until it has been heard, since a stop may drop what the device still holds.
+    if (mixer.outputGain() == 0.0f) {
+        guard.lock();
+        const int latency = engine_->latencyFrames();
+        guard.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * latency * 1000 / rate + 20));
+    }
+    guard.lock();
+    std::unique_ptr<OutputBackend> old = std::move(engine_->output);
+    old->stop();
+    mixer.setOutputGainNow(0.0f);
+    ErrorCode result = ErrorCode::Ok;
+    if (next->start()) {
+        engine_->output = std::move(next);
+        engine_->settings.device = 1;
+        engine_->choice.outputId = id;
+    } else if (old->start()) {
+        // The new device opened but will not run: the old one carries on.
+        engine_->output = std::move(old);
+        result = ErrorCode::NoDevice;
+    } else {
+        result = ErrorCode::NoDevice;
+        engine_->output = fallbackOutputLocked(rate, latencyMs);
+    }
+    guard.unlock();
+    // A fresh device first fills its buffer in a burst; the programme comes back once it asks
+    // for sound at its own pace (held silent until then, nothing is lost).
+    const std::uint32_t passes = mixer.passes();
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (mixer.passes() < passes + 4 && std::chrono::steady_clock::now() < settle) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    mixer.fadeOutput(1.0f, fadeFrames);
+    // Closing a device can wait for its last buffers; nothing needs the lock for that.
+    old.reset();
+    next.reset();
+    return result == ErrorCode::Ok ? succeed() : fail(result);
+}
+
+std::unique_ptr<OutputBackend> AudioSystem::fallbackOutputLocked(int rate, int latencyMs) {
+    // Neither device runs: the system default, and failing that no sound at all, so the sample
+    // clock, and with it the automation and its report, goes on.
+    ErrorCode error = ErrorCode::Ok;
+    std::unique_ptr<OutputBackend> out =
+        openPortAudioOutput(engine_->mixer, 1, "", rate, latencyMs, error);
+    if (out && out->start()) {
+        engine_->settings.device = 1;
+        engine_->choice.outputId.clear();
+        return out;
+    }
+    out = openNullOutput(engine_->mixer, rate, latencyMs);
+    out->start();
+    engine_->settings.device = 0;
+    engine_->choice.outputId.clear();
+    return out;
+}
+
+std::string AudioSystem::outputDeviceId() const {
+    std::lock_guard guard(engine_->lock);
+    return engine_->choice.outputId;
+}
+
+bool AudioSystem::outputIsSilent() const {
+    std::lock_guard guard(engine_->lock);
+    return !engine_->initialised || engine_->settings.backend != Backend::PortAudio ||
+           engine_->settings.device == 0;
+}
+
 int AudioSystem::sampleRate() const {
     std::lock_guard guard(engine_->lock);
     return engine_->initialised ? engine_->settings.sampleRate : 0;
 }
 
 std::vector<DeviceInfo> AudioSystem::outputDevices() {
-    std::vector<DeviceInfo> devices{DeviceInfo{"No sound", false}};
+    std::vector<DeviceInfo> devices{DeviceInfo{"No sound", false, ""}};
     for (auto& d : listOutputDevices()) {
         devices.push_back(std::move(d));
     }
@@ -648,8 +758,8 @@ bool AudioSystem::recordInit(int device) {
         return fail(ErrorCode::NoInput);
     }
     if (!engine_->recorder) {
-        engine_->recorder =
-            std::make_unique<Recorder>(engine_->settings.backend == Backend::PortAudio);
+        engine_->recorder = std::make_unique<Recorder>(
+            engine_->settings.backend == Backend::PortAudio, engine_->choice.inputId);
     }
     return succeed();
 }
@@ -662,6 +772,28 @@ std::vector<InputInfo> AudioSystem::recordInputs() {
     }
     succeed();
     return engine_->recorder->inputs();
+}
+
+std::string AudioSystem::recordDeviceId() {
+    std::lock_guard guard(engine_->lock);
+    if (!engine_->recorder) {
+        fail(ErrorCode::NotInitialised);
+        return {};
+    }
+    succeed();
+    return engine_->recorder->deviceId();
+}
+
+bool AudioSystem::switchRecordDevice(const std::string& id) {
+    std::lock_guard guard(engine_->lock);
+    if (!engine_->initialised) {
+        return fail(ErrorCode::NotInitialised);
+    }
+    engine_->choice.inputId = id;
+    if (!engine_->recorder) {
+        return succeed();
+    }
+    return engine_->recorder->switchDevice(id) ? succeed() : fail(ErrorCode::NoInput);
 }
 
 bool AudioSystem::setInputEnabled(int input, bool enabled) {

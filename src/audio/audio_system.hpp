@@ -18,6 +18,7 @@ namespace noctiva::audio {
 
 struct Engine;
 struct ChannelEntry;
+class OutputBackend;
 
 // The audio library: one output device, any number of channels mixed on it, their effects,
 // levels and spectra, and line-input recording.
@@ -36,7 +37,7 @@ class AudioSystem {
     AudioSystem& operator=(const AudioSystem&) = delete;
 
     // Device.
-    bool init(const DeviceSettings& settings);
+    bool init(const DeviceSettings& settings, const DeviceChoice& choice = {});
     bool isInitialised() const;
     // Stops the output; channels keep their state and resume when start() runs.
     bool stop();
@@ -46,6 +47,16 @@ class AudioSystem {
     ErrorCode lastError() const { return lastError_.load(std::memory_order_relaxed); }
     int sampleRate() const;
     static std::vector<DeviceInfo> outputDevices();
+    // Moves the output to the device with this id (DeviceInfo::id, "" the system default) while
+    // everything plays on: the output fades out over `fadeMs`, the device changes, and it fades
+    // in again; channels, their positions and the sample clock carry on. When the new device
+    // does not open, the old one plays on and the call fails; when neither runs, the system
+    // default (or, failing that, no sound) takes over and the call fails. Control thread.
+    bool switchOutput(const std::string& id, int fadeMs);
+    // The id of the output device in use ("" the system default).
+    std::string outputDeviceId() const;
+    // True when nothing can be heard: no device, the null or the offline backend.
+    bool outputIsSilent() const;
 
     // Decode-ahead buffer of file streams, clamped to 150..5000 ms; applies to streams opened
     // afterwards.
@@ -141,6 +152,13 @@ class AudioSystem {
     // Recording (line input): device 0 is the default input.
     bool recordInit(int device = 0);
     std::vector<InputInfo> recordInputs();
+    // The capture device in use since recordStart(): the id that DeviceChoice::inputId named,
+    // or "" when none was named or it is gone (then the usual input choice captures).
+    std::string recordDeviceId();
+    // Moves the capture to the device with this id ("" lets the enabled input choose); before
+    // recordStart() it only chooses. The capture pauses for the change (the reader gets silence);
+    // when the device will not open, the old one captures on and the call fails.
+    bool switchRecordDevice(const std::string& id);
     bool setInputEnabled(int input, bool enabled);
     // One input's setting as a single value: its type (InputType) in the top byte, 0x10000 while
     // it is switched off, its volume 0..100 in the low 16 bits; -1 when there is no such input.
@@ -158,6 +176,7 @@ class AudioSystem {
 
   private:
     bool fail(ErrorCode code) const;
+    std::unique_ptr<OutputBackend> fallbackOutputLocked(int rate, int latencyMs);
     bool succeed() const;
     // Runs `read` on a channel's entry under the control lock; onBadHandle for a stale handle.
     template <typename Fallback, typename Read>

@@ -36,17 +36,28 @@ enum class VolumeCurve { Linear, Logarithmic };
 
 struct DeviceSettings {
     Backend backend = Backend::PortAudio;
-    // 0 = no sound (the null backend), 1 = the default output, 2.. = the devices that
-    // outputDevices() lists after the default one.
+    // 0 = no sound (the null backend), 1 = the output DeviceChoice names, 2.. = PortAudio's
+    // own output devices in its order (2 the first).
     int device = 1;
     int sampleRate = 44100;
     // The device's own output latency (its buffer), separate from the decode-ahead buffer.
     int outputLatencyMs = 30;
 };
 
+// The devices chosen by name, each by its DeviceInfo::id.
+struct DeviceChoice {
+    // With DeviceSettings::device 1: the output; "" is the system default.
+    std::string outputId;
+    // The line input's capture device; "" lets the line input find its own.
+    std::string inputId;
+};
+
 struct DeviceInfo {
-    std::string name;
+    std::string name;  // as the sound server (or the sound card) shows it
     bool isDefault = false;
+    // What a setting keeps to find the device again: the server's or ALSA's own name; "" for
+    // the system default.
+    std::string id;
 };
 
 // The decoded format of a stream: positions and lengths are bytes of this format.

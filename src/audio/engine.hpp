@@ -29,7 +29,10 @@ struct ChannelEntry {
 // reaches through the mixer.
 struct Engine {
     std::mutex lock;
+    // Held for the whole of a device change, which gives up `lock` while it waits.
+    std::mutex switchLock;
     DeviceSettings settings;
+    DeviceChoice choice;
     bool initialised = false;
     int bufferMs = 500;
     VolumeCurve curve = VolumeCurve::Linear;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -14,6 +15,19 @@ Mixer::Mixer() : scratch_(kMaxBlock) {}
 void Mixer::setRunningInRealTime(bool realTime, int sampleRate) {
     realTime_ = realTime;
     sampleRate_ = sampleRate;
+}
+
+void Mixer::fadeOutput(float target, std::uint32_t frames) {
+    const float from = outputGain_.load(std::memory_order_acquire);
+    const float distance = target > from ? target - from : from - target;
+    outputStep_.store(frames == 0 ? 1.0f : std::max(distance / static_cast<float>(frames), 1e-6f),
+                      std::memory_order_release);
+    outputTarget_.store(target, std::memory_order_release);
+}
+
+void Mixer::setOutputGainNow(float gain) {
+    outputTarget_.store(gain, std::memory_order_release);
+    outputGain_.store(gain, std::memory_order_release);
 }
 
 void Mixer::waitUntilReleased() const {
@@ -34,11 +48,24 @@ void Mixer::mix(float* out, std::size_t frames) noexcept {
     std::memset(out, 0, frames * 2 * sizeof(float));
     std::uint64_t clock = clock_.load(std::memory_order_relaxed);
     const float target = masterTarget_.load(std::memory_order_acquire);
+    const float outputTarget = outputTarget_.load(std::memory_order_acquire);
+    const float outputStep = outputStep_.load(std::memory_order_acquire);
+    float output = outputGain_.load(std::memory_order_relaxed);
     // The master volume glides to its target over about 5 ms, so a change never clicks.
     const float step = 1.0f / 256.0f;
     std::size_t done = 0;
     while (done < frames) {
-        const std::size_t n = std::min(kMaxBlock, frames - done);
+        // Faded out for a device change, the programme holds: nothing is mixed and the clock
+        // stands, so the new device goes on from the very frame the old one faded out on.
+        if (output == 0.0f && outputTarget == 0.0f) {
+            break;
+        }
+        std::size_t n = std::min(kMaxBlock, frames - done);
+        if (outputTarget == 0.0f) {
+            // The block ends where the fade does, so no frame is mixed unheard.
+            const auto left = static_cast<std::size_t>(std::ceil(output / outputStep));
+            n = std::min(n, std::max<std::size_t>(left, 1));
+        }
         float* block = out + done * 2;
         for (auto& slot : slots_) {
             if (Channel* channel = slot.load(std::memory_order_acquire)) {
@@ -50,12 +77,18 @@ void Mixer::mix(float* out, std::size_t frames) noexcept {
                 master_ = master_ < target ? std::min(target, master_ + step)
                                            : std::max(target, master_ - step);
             }
-            block[2 * i] = clampToFullScale(block[2 * i] * master_);
-            block[2 * i + 1] = clampToFullScale(block[2 * i + 1] * master_);
+            if (output != outputTarget) {
+                output = output < outputTarget ? std::min(outputTarget, output + outputStep)
+                                               : std::max(outputTarget, output - outputStep);
+            }
+            const float gain = master_ * output;
+            block[2 * i] = clampToFullScale(block[2 * i] * gain);
+            block[2 * i + 1] = clampToFullScale(block[2 * i + 1] * gain);
         }
         clock += n;
         done += n;
     }
+    outputGain_.store(output, std::memory_order_release);
     clock_.store(clock, std::memory_order_release);
     if (realTime_) {
         busyNs_ += std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -31,6 +31,17 @@ class Mixer {
 
     std::uint64_t clock() const { return clock_.load(std::memory_order_acquire); }
     void setMasterGain(float gain) { masterTarget_.store(gain, std::memory_order_release); }
+    // The device fade: the whole output glides to `target` (0..1) over `frames` frames, on top
+    // of the master volume. It carries the mix from one device to another without a click. Once
+    // faded out to 0 the mixer holds: it writes silence, mixes no channel and keeps the clock
+    // where it is, until a fade back up.
+    void fadeOutput(float target, std::uint32_t frames);
+    // Where that glide stands after the last pass.
+    float outputGain() const { return outputGain_.load(std::memory_order_acquire); }
+    // Mixing passes run so far (the device's requests for sound), held or not.
+    std::uint32_t passes() const { return pass_.load(std::memory_order_acquire) / 2; }
+    // Puts the glide at `gain` at once; only while no device mixes (between two devices).
+    void setOutputGainNow(float gain);
     // Share of real time spent mixing over the last second, 0..1.
     float load() const { return load_.load(std::memory_order_relaxed); }
     void setRunningInRealTime(bool realTime, int sampleRate);
@@ -42,6 +53,9 @@ class Mixer {
     std::atomic<std::uint32_t> pass_{0};  // odd while a pass runs
     std::atomic<float> masterTarget_{1.0f};
     float master_ = 1.0f;
+    std::atomic<float> outputTarget_{1.0f};
+    std::atomic<float> outputStep_{1.0f};
+    std::atomic<float> outputGain_{1.0f};
     // Load accounting (audio thread only, published through load_).
     bool realTime_ = false;
     int sampleRate_ = 44100;

@@ -26,12 +26,11 @@ class OutputBackend {
     virtual pid_t threadId() const = 0;
 };
 
-// device: 1 = the default output, 2.. = listOutputDevices()[device - 1].
-std::unique_ptr<OutputBackend> openPortAudioOutput(Mixer& mixer, int device, int sampleRate,
-                                                   int latencyMs, ErrorCode& error);
+// device: 1 = the output device with this id ("" the system default, see devices.hpp),
+// 2.. = PortAudio's own output devices in its order. Null when it cannot be opened (error says
+// why); the stream is opened but not started.
+std::unique_ptr<OutputBackend> openPortAudioOutput(Mixer& mixer, int device, const std::string& id,
+                                                   int sampleRate, int latencyMs, ErrorCode& error);
 std::unique_ptr<OutputBackend> openNullOutput(Mixer& mixer, int sampleRate, int latencyMs);
-
-// "Default" first, then every output device PortAudio knows.
-std::vector<DeviceInfo> listOutputDevices();
 
 }  // namespace noctiva::audio

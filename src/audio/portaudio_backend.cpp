@@ -1,10 +1,13 @@
+#include <pa_linux_alsa.h>
 #include <portaudio.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
+#include "audio/devices.hpp"
 #include "audio/mixer.hpp"
 #include "audio/output_backend.hpp"
 #include "audio/portaudio_library.hpp"
@@ -81,23 +84,33 @@ class PortAudioOutput final : public OutputBackend {
         }
     }
 
-    ErrorCode open(int device, int latencyMs) {
+    ErrorCode open(int device, const std::string& id, int latencyMs) {
         if (!library_.ok()) {
             return ErrorCode::NoDevice;
         }
-        PaDeviceIndex index = Pa_GetDefaultOutputDevice();
+        std::optional<DeviceRoute> route;
         if (device >= 2) {
             const auto all = outputDeviceIndexes();
-            if (static_cast<std::size_t>(device - 2) >= all.size()) {
-                return ErrorCode::NoDevice;
+            if (static_cast<std::size_t>(device - 2) < all.size()) {
+                route = DeviceRoute{all[static_cast<std::size_t>(device - 2)], ""};
             }
-            index = all[static_cast<std::size_t>(device - 2)];
+        } else {
+            route = routeToOutput(id);
         }
-        if (index == paNoDevice) {
+        if (!route) {
             return ErrorCode::NoDevice;
         }
         PaStreamParameters params{};
-        params.device = index;
+        // A sound-server device is an ALSA name that PortAudio opens as given.
+        PaAlsaStreamInfo alsa{};
+        if (!route->alsaName.empty()) {
+            PaAlsa_InitializeStreamInfo(&alsa);
+            alsa.deviceString = route->alsaName.c_str();
+            params.device = paUseHostApiSpecificDeviceSpecification;
+            params.hostApiSpecificStreamInfo = &alsa;
+        } else {
+            params.device = route->index;
+        }
         params.channelCount = 2;
         params.sampleFormat = paFloat32;
         params.suggestedLatency = latencyMs / 1000.0;
@@ -223,10 +236,11 @@ class NullOutput final : public OutputBackend {
 
 }  // namespace
 
-std::unique_ptr<OutputBackend> openPortAudioOutput(Mixer& mixer, int device, int sampleRate,
-                                                   int latencyMs, ErrorCode& error) {
+std::unique_ptr<OutputBackend> openPortAudioOutput(Mixer& mixer, int device, const std::string& id,
+                                                   int sampleRate, int latencyMs,
+                                                   ErrorCode& error) {
     auto out = std::make_unique<PortAudioOutput>(mixer, sampleRate);
-    error = out->open(device, latencyMs);
+    error = out->open(device, id, latencyMs);
     if (error != ErrorCode::Ok) {
         return nullptr;
     }
@@ -235,20 +249,6 @@ std::unique_ptr<OutputBackend> openPortAudioOutput(Mixer& mixer, int device, int
 
 std::unique_ptr<OutputBackend> openNullOutput(Mixer& mixer, int sampleRate, int latencyMs) {
     return std::make_unique<NullOutput>(mixer, sampleRate, latencyMs);
-}
-
-std::vector<DeviceInfo> listOutputDevices() {
-    std::vector<DeviceInfo> out;
-    PortAudioLibrary library;
-    out.push_back(DeviceInfo{"Default", true});
-    if (!library.ok()) {
-        return out;
-    }
-    for (PaDeviceIndex i : outputDeviceIndexes()) {
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-        out.push_back(DeviceInfo{info->name != nullptr ? info->name : "", false});
-    }
-    return out;
 }
 
 }  // namespace noctiva::audio

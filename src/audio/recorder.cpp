@@ -2,6 +2,9 @@
 
 #include <portaudio.h>
 
+#include <pa_linux_alsa.h>
+
+#include "audio/devices.hpp"
 #include "audio/thread_priority.hpp"
 #include "base/text_paths.hpp"
 
@@ -33,7 +36,8 @@ InputType guessType(const std::string& name) {
 
 }  // namespace
 
-Recorder::Recorder(bool realDevice) : realDevice_(realDevice), ring_(kRingSamples) {
+Recorder::Recorder(bool realDevice, std::string deviceId)
+    : realDevice_(realDevice), wanted_(std::move(deviceId)), ring_(kRingSamples) {
     if (!realDevice_) {
         inputs_.push_back(InputInfo{"Line in", InputType::Line, false});
         return;
@@ -98,6 +102,13 @@ bool Recorder::start(int sampleRate) {
     if (!library_ || !library_->ok()) {
         return false;
     }
+    // The device chosen in the settings first; when it is gone, the input the line input found.
+    if (!wanted_.empty()) {
+        if (const auto route = routeToInput(wanted_); route && openAndStart(*route, sampleRate)) {
+            inUse_ = wanted_;
+            return true;
+        }
+    }
     PaDeviceIndex device = Pa_GetDefaultInputDevice();
     if (chosen_ >= 0) {
         device = deviceIndexes_[static_cast<std::size_t>(chosen_)];
@@ -105,12 +116,25 @@ bool Recorder::start(int sampleRate) {
     if (device == paNoDevice) {
         return false;
     }
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    return openAndStart(DeviceRoute{device, ""}, sampleRate);
+}
+
+bool Recorder::openAndStart(const DeviceRoute& route, int sampleRate) {
     PaStreamParameters params{};
-    params.device = device;
+    PaAlsaStreamInfo alsa{};
+    if (!route.alsaName.empty()) {
+        PaAlsa_InitializeStreamInfo(&alsa);
+        alsa.deviceString = route.alsaName.c_str();
+        params.device = paUseHostApiSpecificDeviceSpecification;
+        params.hostApiSpecificStreamInfo = &alsa;
+        params.suggestedLatency = 0.02;
+    } else {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(route.index);
+        params.device = route.index;
+        params.suggestedLatency = info != nullptr ? info->defaultLowInputLatency : 0.02;
+    }
     params.channelCount = 2;
     params.sampleFormat = paInt16;
-    params.suggestedLatency = info != nullptr ? info->defaultLowInputLatency : 0.02;
     PaStream* stream = nullptr;
     // What the line input captures may be on air: its capture and I/O threads, created by the
     // calls below, run at the output's priority too.
@@ -125,16 +149,43 @@ bool Recorder::start(int sampleRate) {
     }
     stream_ = stream;
     capturing_ = true;
+    rate_ = sampleRate;
     return true;
 }
 
-void Recorder::stop() {
+void Recorder::closeStream() {
     if (stream_ != nullptr) {
         Pa_StopStream(static_cast<PaStream*>(stream_));
         Pa_CloseStream(static_cast<PaStream*>(stream_));
         stream_ = nullptr;
     }
+}
+
+void Recorder::stop() {
+    closeStream();
     capturing_ = false;
+}
+
+bool Recorder::switchDevice(const std::string& id) {
+    if (!capturing_ || !realDevice_) {
+        wanted_ = id;
+        return true;
+    }
+    const std::string previous = wanted_;
+    const std::optional<DeviceRoute> route = routeToInput(id);
+    if (!route) {
+        return false;
+    }
+    stop();
+    wanted_ = id;
+    inUse_.clear();
+    if (openAndStart(*route, rate_)) {
+        inUse_ = id;
+        return true;
+    }
+    wanted_ = previous;
+    start(rate_);
+    return false;
 }
 
 }  // namespace noctiva::audio

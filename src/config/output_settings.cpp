@@ -25,11 +25,16 @@ OutputSettings ReadOutputSettings(const std::string& path) {
     settings.Lg = ini.readBool(kSection, "Lg", settings.Lg);
     settings.Resolution = ini.readInteger(kSection, "Resolution", settings.Resolution);
     settings.CDDevice = ini.readString(kSection, "CDDevice", settings.CDDevice);
+    settings.OutputDevice = ini.readString(kSection, "OutputDevice", "");
+    settings.InputDevice = ini.readString(kSection, "InputDevice", "");
     return settings;
 }
 
-bool WriteOutputSettings(const std::string& path, const OutputSettings& settings,
-                         base::UserMessages& messages) {
+namespace {
+
+// Loads the file, lets `change` set its keys and saves it whole through a temporary file.
+template <typename Change>
+bool rewrite(const std::string& path, base::UserMessages& messages, Change&& change) {
     IniFile ini;
     std::error_code ec;
     if (!ini.load(path) && std::filesystem::exists(path, ec)) {
@@ -37,16 +42,33 @@ bool WriteOutputSettings(const std::string& path, const OutputSettings& settings
         messages.showMessage(unableToWriteMessage(path), "Error", base::MessageIcon::Error);
         return false;
     }
-    // The sample rate is written as the text of the chosen list item.
-    ini.writeString(kSection, "SampleRate", std::to_string(settings.SampleRate));
-    ini.writeInteger(kSection, "Priority", settings.Priority);
-    ini.writeBool(kSection, "Lg", settings.Lg);
-    ini.writeInteger(kSection, "Resolution", settings.Resolution);
+    change(ini);
     if (!ini.save(path).ok()) {
         messages.showMessage(unableToWriteMessage(path), "Error", base::MessageIcon::Error);
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteOutputSettings(const std::string& path, const OutputSettings& settings,
+                         base::UserMessages& messages) {
+    return rewrite(path, messages, [&](IniFile& ini) {
+        // The sample rate is written as the text of the chosen list item.
+        ini.writeString(kSection, "SampleRate", std::to_string(settings.SampleRate));
+        ini.writeInteger(kSection, "Priority", settings.Priority);
+        ini.writeBool(kSection, "Lg", settings.Lg);
+        ini.writeInteger(kSection, "Resolution", settings.Resolution);
+    });
+}
+
+bool WriteDeviceSettings(const std::string& path, const OutputSettings& settings,
+                         base::UserMessages& messages) {
+    return rewrite(path, messages, [&](IniFile& ini) {
+        ini.writeString(kSection, "OutputDevice", settings.OutputDevice);
+        ini.writeString(kSection, "InputDevice", settings.InputDevice);
+    });
 }
 
 }  // namespace noctiva::config

@@ -15,6 +15,11 @@ struct OutputSettings {
     bool Lg = false;                      // logarithmic volume curve
     std::int32_t Resolution = 16;         // 8, 16 or 32 bits
     std::string CDDevice = "/dev/cdrom";  // the drive (or .cue image) that "TrackNN.cda" names
+    // The output and the line input's capture device by the id the audio system lists them
+    // under (a sound-server sink or source name, or an ALSA device name); "" is the system
+    // default.
+    std::string OutputDevice;
+    std::string InputDevice;
 };
 
 // "system.ini" in the data folder (which ends in "/").
@@ -26,6 +31,10 @@ OutputSettings ReadOutputSettings(const std::string& path);
 // Writes "SampleRate", "Priority", "Lg" and "Resolution", keeping every other key and section of
 // the file. A failure shows "Unable to write to <path>" and returns false; the old file stays.
 bool WriteOutputSettings(const std::string& path, const OutputSettings& settings,
+                         base::UserMessages& messages);
+
+// Writes "OutputDevice" and "InputDevice" only, the same way.
+bool WriteDeviceSettings(const std::string& path, const OutputSettings& settings,
                          base::UserMessages& messages);
 
 }  // namespace noctiva::config

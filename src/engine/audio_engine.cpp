@@ -57,9 +57,12 @@ void TAudioEngine::InitDevice(int device) {
     std::lock_guard guard(lock_);
     stopLocked();
     const auto& options = context_.Options();
-    // The result is not checked here: a device that failed shows up as failed opens.
-    audio_.init(
-        audio::DeviceSettings{options.backend, device, sampleRate_, options.outputLatencyMs});
+    // The result is not checked here: a device that failed shows up as failed opens. A chosen
+    // device that is gone gives way to the system default.
+    InitOutputDevice(
+        audio_,
+        audio::DeviceSettings{options.backend, device, sampleRate_, options.outputLatencyMs},
+        audio::DeviceChoice{context_.Settings().OutputDevice, context_.Settings().InputDevice});
     TWsLineIn& lineIn = context_.LineIn();
     if (!lineIn.IsSetUp()) {
         lineIn.StartCapture();

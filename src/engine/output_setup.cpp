@@ -23,6 +23,27 @@ int ApplyOutputSettings(const config::OutputSettings& settings, audio::AudioSyst
     return ApplyPriority(settings.Priority);
 }
 
+bool InitOutputDevice(audio::AudioSystem& audio, const audio::DeviceSettings& settings,
+                      const audio::DeviceChoice& choice) {
+    if (audio.init(settings, choice)) {
+        return true;
+    }
+    if (settings.backend != audio::Backend::PortAudio || settings.device != 1 ||
+        choice.outputId.empty()) {
+        return false;
+    }
+    audio::DeviceChoice fallback = choice;
+    fallback.outputId.clear();
+    return audio.init(settings, fallback);
+}
+
+bool SwitchOutputDevice(audio::AudioSystem& audio, const std::string& id) {
+    if (audio.isInitialised() && audio.outputDeviceId() == id && !audio.outputIsSilent()) {
+        return true;
+    }
+    return audio.switchOutput(id, kDeviceChangeFadeMs);
+}
+
 audio::SampleFormat SampleFormatOf(int resolution) {
     if (resolution == 8) {
         return audio::SampleFormat::Int8;

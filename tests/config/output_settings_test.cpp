@@ -49,6 +49,37 @@ TEST(OutputSettings, WritingKeepsOtherKeysAndReadsBack) {
     EXPECT_FALSE(back.Lg);
 }
 
+TEST(OutputSettings, TheDevicesAreWrittenAloneAndReadBack) {
+    test::TempDir dir;
+    test::RecordingMessages messages;
+    const std::string path = systemIniPath(dir.path() + "/");
+    EXPECT_EQ(ReadOutputSettings(path).OutputDevice, "");
+    test::writeFile(path, "[Options]\r\nSampleRate=96000\r\nLg=1\r\n[Custom]\r\nKeep=me\r\n");
+    OutputSettings settings;  // the defaults, which must not reach the file
+    settings.OutputDevice = "alsa_output.usb-Studio_Card-00.analog-stereo";
+    settings.InputDevice = "alsa_input.usb-Studio_Card-00.analog-stereo";
+    ASSERT_TRUE(WriteDeviceSettings(path, settings, messages));
+    std::string text;
+    ASSERT_TRUE(base::readWholeFile(path, text));
+    EXPECT_EQ(text,
+              "[Options]\r\nSampleRate=96000\r\nLg=1\r\n"
+              "OutputDevice=alsa_output.usb-Studio_Card-00.analog-stereo\r\n"
+              "InputDevice=alsa_input.usb-Studio_Card-00.analog-stereo\r\n[Custom]\r\nKeep=me\r\n");
+    const OutputSettings back = ReadOutputSettings(path);
+    EXPECT_EQ(back.OutputDevice, settings.OutputDevice);
+    EXPECT_EQ(back.InputDevice, settings.InputDevice);
+    EXPECT_EQ(back.SampleRate, 96000);
+    // The other writer keeps the devices.
+    ASSERT_TRUE(WriteOutputSettings(path, back, messages));
+    EXPECT_EQ(ReadOutputSettings(path).OutputDevice, settings.OutputDevice);
+    EXPECT_TRUE(messages.texts.empty());
+
+    std::filesystem::create_directory(dir.file("folder.ini"));
+    EXPECT_FALSE(WriteDeviceSettings(dir.file("folder.ini"), settings, messages));
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "Unable to write to " + dir.file("folder.ini"));
+}
+
 TEST(OutputSettings, AnUnwritableFileShowsTheMessage) {
     test::TempDir dir;
     test::RecordingMessages messages;

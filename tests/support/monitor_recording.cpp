@@ -10,14 +10,18 @@ extern char** environ;
 
 namespace noctiva::test {
 
-MonitorRecording::MonitorRecording(const std::string& path, int rate) {
+MonitorRecording::MonitorRecording(const std::string& path, int rate, const std::string& sink,
+                                   int latencyMs) {
     std::vector<std::string> argv = {"parecord",
-                                     "--device=noctiva_null.monitor",
+                                     "--device=" + sink + ".monitor",
                                      "--rate=" + std::to_string(rate),
                                      "--channels=2",
                                      "--format=s16le",
                                      "--file-format=wav",
                                      path};
+    if (latencyMs > 0) {
+        argv.insert(argv.begin() + 1, "--latency-msec=" + std::to_string(latencyMs));
+    }
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (auto& a : argv) {

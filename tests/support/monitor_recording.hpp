@@ -10,11 +10,14 @@
 
 namespace noctiva::test {
 
-// Records the monitor of the null sink that scripts/with-sound-server.sh sets up, with parecord,
-// for as long as it lives (or until stop()). Stereo 16-bit WAV at `rate`.
+// Records the monitor of a null sink that scripts/with-sound-server.sh sets up (the default one
+// unless told), with parecord, for as long as it lives (or until stop()). Stereo 16-bit WAV at
+// `rate`. latencyMs: how much the server gathers before it hands the recording over (0: the
+// server's choice, which can be two seconds that a stop then loses).
 class MonitorRecording {
   public:
-    MonitorRecording(const std::string& path, int rate);
+    MonitorRecording(const std::string& path, int rate, const std::string& sink = "noctiva_null",
+                     int latencyMs = 0);
     ~MonitorRecording();
     MonitorRecording(const MonitorRecording&) = delete;
     MonitorRecording& operator=(const MonitorRecording&) = delete;

@@ -1,0 +1,162 @@
+#include "app/device_page.hpp"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+
+#include "app/message_boxes.hpp"
+#include "audio/devices.hpp"
+#include "config/output_settings.hpp"
+#include "engine/audio_context.hpp"
+#include "engine/output_setup.hpp"
+
+namespace noctiva::app {
+
+namespace {
+
+QString itemText(const audio::DeviceInfo& device) {
+    if (!device.isDefault) {
+        return QString::fromStdString(device.name);
+    }
+    // The default names the device it is now, which the sound server may change later.
+    return device.name.empty()
+               ? QStringLiteral("По умолчанию")
+               : QStringLiteral("По умолчанию (%1)").arg(QString::fromStdString(device.name));
+}
+
+}  // namespace
+
+DevicePage::DevicePage(std::string dataFolder, engine::AudioContext* context, Boxes& boxes,
+                       QWidget* parent)
+    : QWidget(parent), dataFolder_(std::move(dataFolder)), context_(context), boxes_(boxes) {
+    setObjectName(QStringLiteral("DevicePage"));
+    auto* grid = new QGridLayout(this);
+
+    auto* outputLabel = new QLabel(QStringLiteral("Устройство вывода:"), this);
+    cbOutputDevice_ = new QComboBox(this);
+    cbOutputDevice_->setObjectName(QStringLiteral("cbOutputDevice"));
+    cbOutputDevice_->setAccessibleName(QStringLiteral("Устройство вывода"));
+    outputLabel->setBuddy(cbOutputDevice_);
+
+    auto* inputLabel = new QLabel(QStringLiteral("Линейный вход:"), this);
+    cbInputDevice_ = new QComboBox(this);
+    cbInputDevice_->setObjectName(QStringLiteral("cbInputDevice"));
+    cbInputDevice_->setAccessibleName(QStringLiteral("Линейный вход"));
+    inputLabel->setBuddy(cbInputDevice_);
+
+    grid->addWidget(outputLabel, 0, 0);
+    grid->addWidget(cbOutputDevice_, 0, 1);
+    grid->addWidget(inputLabel, 1, 0);
+    grid->addWidget(cbInputDevice_, 1, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(2, 1);
+}
+
+void DevicePage::load() {
+    const config::OutputSettings settings =
+        config::ReadOutputSettings(config::systemIniPath(dataFolder_));
+    outputs_ = audio::listOutputDevices();
+    loadedOutput_ = settings.OutputDevice;
+    loadedInput_ = settings.InputDevice;
+    fill(cbOutputDevice_, outputs_, settings.OutputDevice);
+    fill(cbInputDevice_, audio::listInputDevices(), settings.InputDevice);
+}
+
+void DevicePage::fill(QComboBox* combo, const std::vector<audio::DeviceInfo>& devices,
+                      const std::string& stored) {
+    combo->clear();
+    int selected = -1;
+    for (const audio::DeviceInfo& device : devices) {
+        combo->addItem(itemText(device), QString::fromStdString(device.id));
+        if (device.id == stored) {
+            selected = combo->count() - 1;
+        }
+    }
+    if (combo->count() == 0) {
+        combo->addItem(QStringLiteral("По умолчанию"), QString());
+    }
+    if (selected == -1 && !stored.empty()) {
+        combo->addItem(QStringLiteral("%1 (нет в системе)").arg(QString::fromStdString(stored)),
+                       QString::fromStdString(stored));
+        selected = combo->count() - 1;
+    }
+    combo->setCurrentIndex(std::max(selected, 0));
+}
+
+std::string DevicePage::chosenId(const QComboBox* combo) {
+    return combo->currentData().toString().toStdString();
+}
+
+bool DevicePage::save() {
+    const std::string path = config::systemIniPath(dataFolder_);
+    config::OutputSettings settings = config::ReadOutputSettings(path);
+    settings.OutputDevice = chosenId(cbOutputDevice_);
+    settings.InputDevice = chosenId(cbInputDevice_);
+    if (!config::WriteDeviceSettings(path, settings, boxes_)) {
+        return false;
+    }
+    if (context_ != nullptr) {
+        config::OutputSettings inForce = context_->Settings();
+        inForce.OutputDevice = settings.OutputDevice;
+        inForce.InputDevice = settings.InputDevice;
+        context_->SetSettings(inForce);
+        if (settings.OutputDevice != loadedOutput_) {
+            applyOutput(settings.OutputDevice);
+        }
+        if (settings.InputDevice != loadedInput_) {
+            applyInput(settings.InputDevice);
+        }
+    }
+    loadedOutput_ = settings.OutputDevice;
+    loadedInput_ = settings.InputDevice;
+    loadedInput_ = settings.InputDevice;
+    return true;
+}
+
+void DevicePage::applyOutput(const std::string& id) {
+    audio::AudioSystem& audio = context_->Audio();
+    // Without a device of its own (no sound card at start, or a test's silent backend) there is
+    // nothing to move; the file takes effect at the next start.
+    if (!audio.isInitialised() || context_->Options().backend != audio::Backend::PortAudio) {
+        return;
+    }
+    if (engine::SwitchOutputDevice(audio, id)) {
+        return;
+    }
+    const QString text =
+        audio.outputIsSilent()
+            ? QStringLiteral(
+                  "Устройство вывода «%1» не удалось открыть, прежнее тоже не "
+                  "отвечает.\r\nПлеер работает, но ничего не слышно.")
+                  .arg(deviceName(id))
+            : QStringLiteral("Устройство вывода «%1» не удалось открыть.\r\nЗвук идёт на «%2».")
+                  .arg(deviceName(id), deviceName(audio.outputDeviceId()));
+    boxes_.showMessage(text.toStdString(), "Noctiva", base::MessageIcon::Warning);
+}
+
+void DevicePage::applyInput(const std::string& id) {
+    audio::AudioSystem& audio = context_->Audio();
+    if (!audio.isInitialised() || context_->Options().backend != audio::Backend::PortAudio) {
+        return;
+    }
+    if (audio.switchRecordDevice(id)) {
+        return;
+    }
+    const std::string inUse = audio.recordDeviceId();
+    const QString text =
+        QStringLiteral("Линейный вход «%1» не удалось открыть.\r\nЗаписывается «%2».")
+            .arg(QString::fromStdString(id),
+                 inUse.empty() ? QStringLiteral("По умолчанию") : QString::fromStdString(inUse));
+    boxes_.showMessage(text.toStdString(), "Noctiva", base::MessageIcon::Warning);
+}
+
+QString DevicePage::deviceName(const std::string& id) const {
+    for (const audio::DeviceInfo& device : outputs_) {
+        if (device.id == id) {
+            return itemText(device);
+        }
+    }
+    return id.empty() ? QStringLiteral("По умолчанию") : QString::fromStdString(id);
+}
+
+}  // namespace noctiva::app

@@ -1,0 +1,34 @@
+// The devices the player opened at start against those "system.ini" names.
+#include "app/form1.hpp"
+#include "ui/ws_status_bar.hpp"
+
+namespace noctiva::app {
+
+// A chosen device that has gone away (unplugged, or a sound server that no longer has it) gave
+// way to the system default at start; the operator learns it here, without a box to dismiss,
+// since the programme plays on.
+void TForm1::reportDeviceFallback() {
+    if (!deviceOk_ || context_.Options().backend != audio::Backend::PortAudio) {
+        return;
+    }
+    audio::AudioSystem& audio = context_.Audio();
+    QStringList notes;
+    const std::string& output = context_.Settings().OutputDevice;
+    if (!output.empty() && audio.outputDeviceId() != output) {
+        notes << QStringLiteral(
+                     "Устройство вывода «%1» не найдено, звук идёт на устройство по "
+                     "умолчанию")
+                     .arg(QString::fromStdString(output));
+    }
+    const std::string& input = context_.Settings().InputDevice;
+    if (!input.empty() && context_.HasLineIn() && audio.recordDeviceId() != input) {
+        notes << QStringLiteral("Линейный вход «%1» не найден, записывается вход по умолчанию")
+                     .arg(QString::fromStdString(input));
+    }
+    if (!notes.isEmpty()) {
+        StatusBar1_->setPanelText(0, notes.join(QStringLiteral("; ")));
+        StatusBar1_->panelLabel(0)->setToolTip(notes.join(QStringLiteral("\n")));
+    }
+}
+
+}  // namespace noctiva::app
