@@ -92,6 +92,10 @@ bool DevicePage::save() {
     config::OutputSettings settings = config::ReadOutputSettings(path);
     settings.OutputDevice = chosenId(cbOutputDevice_);
     settings.InputDevice = chosenId(cbInputDevice_);
+    // Nothing chosen anew: the file stays as it is, byte for byte.
+    if (settings.OutputDevice == loadedOutput_ && settings.InputDevice == loadedInput_) {
+        return true;
+    }
     if (!config::WriteDeviceSettings(path, settings, boxes_)) {
         return false;
     }
@@ -108,7 +112,6 @@ bool DevicePage::save() {
         }
     }
     loadedOutput_ = settings.OutputDevice;
-    loadedInput_ = settings.InputDevice;
     loadedInput_ = settings.InputDevice;
     return true;
 }

@@ -94,8 +94,7 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     // offline backend through it).
     engine::AudioContext& audioContext() { return context_; }
 
-    // Output and line-input devices (form1_devices.cpp): what the device page works on.
-    engine::AudioContext& audioContext() { return context_; }
+    // The message boxes the window and its dialogs show.
     Boxes& boxes() { return *boxes_; }
 
     // One main-timer tick's work and one level-meter tick (the timers call them; so do the

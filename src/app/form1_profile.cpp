@@ -4,6 +4,7 @@
 #include <QFont>
 
 #include "app/form1.hpp"
+#include "app/fx_dialog.hpp"
 #include "app/schedule_formats.hpp"
 #include "automation/profile_apply.hpp"
 #include "automation/profile_capture.hpp"
@@ -67,6 +68,13 @@ void TForm1::LoadProfile(const std::string& path) {
     applyNotesProfile();
     if (refreshSideTabs_) {
         refreshSideTabs_();
+    }
+    // An effects dialog left open shows the loaded effects, or its next move would put back the
+    // old ones.
+    for (TFXFrm* dialog : findChildren<TFXFrm*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dialog->isVisible()) {
+            dialog->FormShow();
+        }
     }
     showExplorerFolder(profileState_.settings.ExplorerPath);
     refreshRecentMenu();

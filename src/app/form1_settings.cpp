@@ -1,5 +1,6 @@
 // The settings dialog opened from the window, and the restart of the music database link that
 // follows it and every profile load.
+#include "app/device_page.hpp"
 #include "app/form1.hpp"
 #include "app/settings_dialog.hpp"
 #include "config/output_settings.hpp"
@@ -18,6 +19,11 @@ void TForm1::aSettingsExecute() {
                                 : std::function<int(int)>(engine::ApplyPriority)};
     {
         TfrmSettings dialog(std::move(targets), this);
+        // The devices are kept in "system.ini" too, and a new output takes over at once.
+        auto* devices = new DevicePage(dataFolder_, &context_, *boxes_);
+        devices->load();
+        dialog.addPage(devices, QStringLiteral("Устройства"));
+        connect(&dialog, &QDialog::accepted, devices, [devices] { devices->save(); });
         dialog.exec();
     }
     update();

@@ -62,7 +62,7 @@ lengths=(8 8 5 30 200)
 # Music fades out over one second (no mix point); the other categories have no points.
 {
     printf '[Crossfade]\r\n'
-    printf 'Settings=000000000000803F000100000000000000000000000000000000000000000000000000000000\r\n'
+    printf 'Settings=000000000000803F00010000000000000000000000000000000000000000000000000000\r\n'
 } >"$data/Profile/Default.prf"
 
 # A private X server.

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAccessible>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -532,6 +534,37 @@ class TestFxDialog : public QObject {
         QCOMPARE(position(*again, "ecwet"), 45);
         QCOMPARE(position(*again, "ecfeed"), 12);
         QVERIFY(sameRecords(s, before));
+    }
+
+    // A profile loaded while a dialog is open shows in it, so the dialog's next move keeps the
+    // loaded effects instead of putting back the old ones.
+    void aProfileLoadShowsInAnOpenDialog() {
+        QVERIFY(QDir().mkpath(QString::fromStdString(fx_.dataFolder() + "Profile")));
+        {
+            QFile f(QString::fromStdString(fx_.dataFolder() + "Profile/Echo.prf"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            // Wet 45, feedback 32, delays 100 ms, no pan delay.
+            f.write("[Echo]\r\nSettings=00003442000000420000C8420000C84200000000\r\nOn=1\r\n");
+        }
+        std::unique_ptr<TForm1> window = fx_.makeWindow();
+        QVERIFY(window);
+        EffectSettings& s = window->playout().Effects;
+        QPointer<TFXFrm> dialog = openDialog(*window);
+        QVERIFY(dialog);
+        QAction* item = nullptr;
+        for (QAction* a : FormFixture::find<QMenu>(*window, "mLoadProfile")->actions()) {
+            if (a->text().contains(QStringLiteral("Echo"))) {
+                item = a;
+            }
+        }
+        QVERIFY(item);
+        item->trigger();
+        QCOMPARE(s.EchoSettings.fWetDryMix, 45.0f);
+        QCOMPARE(position(*dialog, "ecwet"), 45);
+        QVERIFY(dialog->findChild<QAbstractButton*>(QStringLiteral("SpeedButton3"))->isChecked());
+        operate(*dialog, "ecfeed", 20);
+        QCOMPARE(s.EchoSettings.fWetDryMix, 45.0f);
+        QCOMPARE(s.EchoSettings.fFeedback, 20.0f);
     }
 
     // Each preset row: save the record, change it, pick the name back; delete.

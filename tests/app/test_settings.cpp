@@ -274,11 +274,13 @@ class TestSettings : public QObject {
             QCOMPARE(titles,
                      QStringList({QStringLiteral("Общие"), QStringLiteral("Линейный вход"),
                                   QStringLiteral("Отчет"), QStringLiteral("Детектор тишины"),
-                                  QStringLiteral("Выход")}));
-            auto* devices = new QWidget;
-            d.addPage(devices, QStringLiteral("Устройства"));
-            QCOMPARE(tabs->tabText(5), QStringLiteral("Устройства"));
-            QCOMPARE(devices->parentWidget()->parentWidget(), tabs);
+                                  QStringLiteral("Выход"), QStringLiteral("Устройства")}));
+            // The window adds the device page.
+            QVERIFY(tabs->widget(5)->findChild<QComboBox*>(QStringLiteral("cbOutputDevice")));
+            auto* extra = new QWidget;
+            d.addPage(extra, QStringLiteral("Ещё"));
+            QCOMPARE(tabs->tabText(6), QStringLiteral("Ещё"));
+            QCOMPARE(extra->parentWidget()->parentWidget(), tabs);
 
             auto* rates = child<QComboBox>(d, "ComboBox1");
             QCOMPARE(rates->count(), 3);
