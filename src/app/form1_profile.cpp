@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFont>
 
+#include "app/font_settings.hpp"
 #include "app/form1.hpp"
 #include "app/fx_dialog.hpp"
 #include "app/schedule_formats.hpp"
@@ -11,25 +12,6 @@
 #include "ui/ws_list_view.hpp"
 
 namespace noctiva::app {
-
-namespace {
-
-QFont listFont(const config::FontSettings& stored, const QFont& base) {
-    QFont font = base;
-    if (!stored.Name.empty()) {
-        font.setFamily(QString::fromStdString(stored.Name));
-    }
-    if (stored.Size > 0) {
-        font.setPointSize(stored.Size);
-    }
-    font.setBold((stored.Style & 2) != 0);
-    font.setItalic((stored.Style & 4) != 0);
-    font.setUnderline((stored.Style & 8) != 0);
-    font.setStrikeOut((stored.Style & 16) != 0);
-    return font;
-}
-
-}  // namespace
 
 void TForm1::LoadProfile(const std::string& path) {
     config::ProfileState state;
@@ -61,7 +43,7 @@ void TForm1::LoadProfile(const std::string& path) {
     updateSwitchButtons();
     refreshJingleCaptions();
     if (!profileState_.settings.Font.Name.empty()) {
-        const QFont font = listFont(profileState_.settings.Font, LVMaster_->font());
+        const QFont font = fontFromSettings(profileState_.settings.Font, LVMaster_->font());
         LVMaster_->setFont(font);
         LVSlave_->setFont(font);
     }

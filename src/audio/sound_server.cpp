@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <type_traits>
 
 namespace noctiva::audio {
 
@@ -38,39 +39,36 @@ void onServerInfo(pa_context*, const pa_server_info* info, void* user) {
     --query->pending;
 }
 
-void onSink(pa_context*, const pa_sink_info* info, int eol, void* user) {
+// One entry of the sink or the source list (the server calls once more with `eol` set at its
+// end); a source that is a sink's monitor is marked so.
+template <typename Info>
+void onDevice(pa_context*, const Info* info, int eol, void* user) {
     auto* query = static_cast<Query*>(user);
     if (eol != 0) {
         query->failed = query->failed || eol < 0;
         --query->pending;
         return;
     }
-    if (info != nullptr && info->name != nullptr) {
-        query->result.sinks.push_back(ServerDevice{
-            info->name, info->description != nullptr ? info->description : info->name, false});
-    }
-}
-
-void onSource(pa_context*, const pa_source_info* info, int eol, void* user) {
-    auto* query = static_cast<Query*>(user);
-    if (eol != 0) {
-        query->failed = query->failed || eol < 0;
-        --query->pending;
+    if (info == nullptr || info->name == nullptr) {
         return;
     }
-    if (info != nullptr && info->name != nullptr) {
-        query->result.sources.push_back(
-            ServerDevice{info->name, info->description != nullptr ? info->description : info->name,
-                         info->monitor_of_sink != PA_INVALID_INDEX});
+    ServerDevice device{info->name, info->description != nullptr ? info->description : info->name,
+                        false};
+    if constexpr (std::is_same_v<Info, pa_source_info>) {
+        device.monitor = info->monitor_of_sink != PA_INVALID_INDEX;
+        query->result.sources.push_back(std::move(device));
+    } else {
+        query->result.sinks.push_back(std::move(device));
     }
 }
 
 void ask(pa_context* context, Query& query) {
     query.asked = true;
     query.pending = 3;
-    for (pa_operation* op : {pa_context_get_server_info(context, &onServerInfo, &query),
-                             pa_context_get_sink_info_list(context, &onSink, &query),
-                             pa_context_get_source_info_list(context, &onSource, &query)}) {
+    for (pa_operation* op :
+         {pa_context_get_server_info(context, &onServerInfo, &query),
+          pa_context_get_sink_info_list(context, &onDevice<pa_sink_info>, &query),
+          pa_context_get_source_info_list(context, &onDevice<pa_source_info>, &query)}) {
         if (op == nullptr) {
             query.failed = true;
             --query.pending;
