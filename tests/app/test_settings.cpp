@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "app/form1.hpp"
+#include "app/fx_dialog.hpp"
+#include "app/radio_group.hpp"
 #include "app/settings_dialog.hpp"
 #include "audio/audio_system.hpp"
 #include "support/form_fixture.hpp"
@@ -192,6 +194,25 @@ class TestSettings : public QObject {
             out << QLatin1String(name) + QLatin1Char('=') +
                        QString::number(FormFixture::find<QAction>(window, name)->isChecked());
         }
+        // The effects: every bar and switch of an effects dialog opened on them.
+        window.showEffectsDialog();
+        if (noctiva::app::TFXFrm* fx = window.findChild<noctiva::app::TFXFrm*>()) {
+            for (QSlider* bar : fx->findChildren<QSlider*>()) {
+                out << QStringLiteral("fx.") + bar->objectName() + QLatin1Char('=') +
+                           QString::number(bar->value());
+            }
+            for (QAbstractButton* button : fx->findChildren<QAbstractButton*>()) {
+                if (button->isCheckable() && !button->objectName().isEmpty()) {
+                    out << QStringLiteral("fx.") + button->objectName() + QLatin1Char('=') +
+                               QString::number(button->isChecked());
+                }
+            }
+            for (auto* group : fx->findChildren<noctiva::app::RadioGroup*>()) {
+                out << QStringLiteral("fx.") + group->objectName() + QLatin1Char('=') +
+                           QString::number(group->itemIndex());
+            }
+            delete fx;
+        }
         withSettings(window, [&out](TfrmSettings& d) {
             for (QLineEdit* edit : d.findChildren<QLineEdit*>()) {
                 out << edit->objectName() + QLatin1Char('=') + edit->text();
@@ -232,6 +253,25 @@ class TestSettings : public QObject {
         }
         FormFixture::find<QAction>(window, "cbCenterList")->setChecked(variant == 0);
         FormFixture::find<QAction>(window, "brOneTrack")->setChecked(variant != 0);
+        window.showEffectsDialog();
+        if (noctiva::app::TFXFrm* fx = window.findChild<noctiva::app::TFXFrm*>()) {
+            int k = 0;
+            for (QSlider* bar : fx->findChildren<QSlider*>()) {
+                // Inside the range, away from its ends, different for each bar and variant.
+                const int span = bar->maximum() - bar->minimum();
+                bar->setValue(bar->minimum() + span * (2 + (k++ + variant * 3) % 5) / 8);
+            }
+            for (auto* group : fx->findChildren<noctiva::app::RadioGroup*>()) {
+                group->setItemIndex((variant + 1) % group->count());
+            }
+            for (const char* name :
+                 {"SpeedButton11", "SpeedButton2", "SpeedButton3", "SpeedButton7"}) {
+                if (auto* on = fx->findChild<QAbstractButton*>(QLatin1String(name))) {
+                    on->setChecked(variant == 0);
+                }
+            }
+            delete fx;
+        }
         withSettings(window, [variant](TfrmSettings& d) {
             const QString tag = variant == 0 ? QStringLiteral("вечер") : QStringLiteral("утро");
             child<QLineEdit>(d, "edAdvert")->setText(QStringLiteral("реклама-") + tag);
@@ -622,6 +662,8 @@ class TestSettings : public QObject {
 
         changeProfileWidgets(*window, 0);
         const QStringList evening = profileWidgets(*window);
+        // The effects dialog's bars and switches are among them.
+        QVERIFY(evening.filter(QStringLiteral("fx.")).size() >= 20);
         saveProfileAs(*window, "N33", file("Profile/Evening"));
         QVERIFY(QFile::exists(file("Profile/Evening.prf")));
         QVERIFY(QFile::exists(file("Profile/Evening.m3u")));
