@@ -215,7 +215,7 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     // form1_schedule.cpp: the schedule's tab and the marks of scheduled entries in Master.
     void connectSchedule();
     void scheduleChanged() override;
-    ScheduleTab* scheduleTab_ = nullptr;
+
     // form1_jingles.cpp: the jingle menu and buttons, the jingle windows and list editor
     void N30Click();
     void refreshJingleCaptions();
@@ -258,6 +258,7 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     QLabel* lOnAir_ = nullptr;
     QLabel* edToEnd_ = nullptr;
     ui::TSpectrumView* PaintFrame_ = nullptr;
+    ScheduleTab* scheduleTab_ = nullptr;
     QTabWidget* pcPlaylist_ = nullptr;
     ui::TWsListView* LVMaster_ = nullptr;
     ui::TWsListView* LVSlave_ = nullptr;
