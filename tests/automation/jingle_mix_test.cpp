@@ -20,11 +20,11 @@ constexpr double kWindowMs = 200.0;
 class JingleMix : public PlayoutFixture {
   protected:
     std::string Tone(const std::string& name, double hz, double seconds, double level) {
-        noctiva::test::ToneSpec spec;
-        spec.frequency = hz;
-        spec.seconds = seconds;
-        spec.amplitude = level;
-        return noctiva::test::makeTone(dir_.file(name), spec);
+        noctiva::test::ToneSpec tone;
+        tone.frequency = hz;
+        tone.seconds = seconds;
+        tone.amplitude = level;
+        return noctiva::test::makeTone(dir_.file(name), tone);
     }
 
     // The amplitude of the `hz` component of the left channel over kWindowMs from `fromMs`
