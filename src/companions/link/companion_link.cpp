@@ -139,12 +139,15 @@ bool CompanionLink::search(std::string_view text, int field) {
         .has_value();
 }
 
-std::vector<playlists::FoundTrack> CompanionLink::results(std::int64_t count) {
-    std::vector<playlists::FoundTrack> rows;
+std::optional<std::vector<playlists::FoundTrack>> CompanionLink::results(std::int64_t count) {
     if (!area_) {
-        return rows;
+        return std::nullopt;
     }
     const ports::ResultsRead read = area_->readResults(count);
+    if (read.countRefused) {
+        return std::nullopt;
+    }
+    std::vector<playlists::FoundTrack> rows;
     rows.reserve(read.records.size());
     for (const auto& record : read.records) {
         rows.push_back(playlists::foundTrackOf(record));
