@@ -143,14 +143,16 @@ std::optional<std::vector<playlists::FoundTrack>> CompanionLink::results(std::in
     if (!area_) {
         return std::nullopt;
     }
-    const ports::ResultsRead read = area_->readResults(count);
+    std::vector<playlists::FoundTrack> rows;
+    if (count > 0 && count <= static_cast<std::int64_t>(ports::kMaxResultRecords)) {
+        rows.reserve(static_cast<std::size_t>(count));
+    }
+    const ports::ResultsRead read =
+        area_->readResults(count, [&](const playlists::M3uRecord& record) {
+            rows.push_back(playlists::foundTrackOf(record));
+        });
     if (read.countRefused) {
         return std::nullopt;
-    }
-    std::vector<playlists::FoundTrack> rows;
-    rows.reserve(read.records.size());
-    for (const auto& record : read.records) {
-        rows.push_back(playlists::foundTrackOf(record));
     }
     return rows;
 }
