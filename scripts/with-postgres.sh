@@ -3,7 +3,8 @@
 # folder, listening on a free loopback port and on a socket in that folder, trusted for the user
 # "noctiva". The command finds it through
 #   NOCTIVA_PG_URI      postgresql://noctiva@127.0.0.1:<port>/postgres (the maintenance database)
-#   NOCTIVA_PG_RESTART  a script that restarts the server (for tests of a lost connection)
+#   NOCTIVA_PG_CTL      a script that stops, starts or restarts the server ("$NOCTIVA_PG_CTL stop"),
+#                       for tests of a lost connection
 #   PGHOST, PGPORT, PGUSER for psql and friends.
 # The server is stopped and the folder removed when the command ends, however it ends. As root the
 # server runs as "nobody", since PostgreSQL refuses to run as root.
@@ -49,14 +50,14 @@ if ! "${as_server[@]}" "$bindir/pg_ctl" -D "$data" -o "$server_options" -l "$roo
     exit 1
 fi
 
-cat >"$root/restart.sh" <<RESTART
+cat >"$root/pg-ctl.sh" <<CTL
 #!/usr/bin/env bash
-exec ${as_server[*]} "$bindir/pg_ctl" -D "$data" -o "$server_options" -l "$root/server.log" -m fast -w -t 60 restart >/dev/null
-RESTART
-chmod 755 "$root/restart.sh"
+exec ${as_server[*]} "$bindir/pg_ctl" -D "$data" -o "$server_options" -l "$root/server.log" -m fast -w -t 60 "\$1" >/dev/null
+CTL
+chmod 755 "$root/pg-ctl.sh"
 
 export NOCTIVA_PG_URI="postgresql://noctiva@127.0.0.1:$port/postgres"
-export NOCTIVA_PG_RESTART="$root/restart.sh"
+export NOCTIVA_PG_CTL="$root/pg-ctl.sh"
 export PGHOST=127.0.0.1 PGPORT=$port PGUSER=noctiva
 
 "$@"

@@ -150,7 +150,11 @@ Connection::Connection(const ConnectionTarget& target) {
     if (conn_ == nullptr) {
         throw Failure("out of memory while connecting to " + target.display, "", true);
     }
-    if (PQstatus(conn_) != CONNECTION_OK) {
+    if (PQstatus(conn_) == CONNECTION_OK) {
+        // The server's notices ("does not exist, skipping") mean nothing to an operator.
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
+    } else {
         const std::string reason = trimmedMessage(PQerrorMessage(conn_));
         PQfinish(conn_);
         conn_ = nullptr;

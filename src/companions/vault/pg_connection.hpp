@@ -54,6 +54,8 @@ class Params {
         return *this;
     }
     Params& add(std::int64_t value) { return add(std::to_string(value)); }
+    // Without this a double would become an integer on its way to the optional.
+    Params& add(double value) { return add(std::optional<double>(value)); }
     Params& add(std::optional<double> value);
     [[nodiscard]] const std::vector<std::optional<std::string>>& values() const { return values_; }
 
