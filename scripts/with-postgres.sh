@@ -43,7 +43,8 @@ if ! "${as_server[@]}" "$bindir/initdb" -D "$data" -U noctiva --auth=trust -E UT
     exit 1
 fi
 # fsync off: the cluster is thrown away afterwards, and the tests should not wait for the disk.
-server_options="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$root -c fsync=off -c max_connections=50"
+# Deadlocks are looked for after 50 ms rather than a second, as tests collide on purpose.
+server_options="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$root -c fsync=off -c max_connections=50 -c deadlock_timeout=50ms"
 if ! "${as_server[@]}" "$bindir/pg_ctl" -D "$data" -o "$server_options" -l "$root/server.log" -w -t 60 start \
         >/dev/null; then
     cat "$root/server.log" >&2

@@ -237,6 +237,46 @@ TEST_F(PgStoreTest, TwoMachinesScanIntoOneLibraryAtOnce) {
     EXPECT_EQ(storeA->find("/share/7.mp3")->comment, "studio-b");
 }
 
+// Two scans on one machine write the same records at once, in opposite orders: the transactions
+// collide (serialisation failures, deadlocks) and are run again until each batch went in whole.
+TEST_F(PgStoreTest, CollidingWritesAreRunAgain) {
+    const auto first = openPgStore(database_.uri());
+    const auto second = openPgStore(database_.uri());
+    constexpr int kFiles = 60;
+    auto batch = [](const std::string& writer, bool reversed) {
+        std::vector<TrackRecord> records;
+        for (int i = 0; i < kFiles; ++i) {
+            const int n = reversed ? kFiles - 1 - i : i;
+            TrackRecord record = caseRecord("/m/" + std::to_string(n) + ".mp3", writer,
+                                            std::to_string(n), "", "", 1000);
+            records.push_back(record);
+        }
+        return records;
+    };
+    std::atomic<int> failures = 0;
+    auto write = [&](Store& store, const std::string& writer, bool reversed) {
+        const auto records = batch(writer, reversed);
+        for (int round = 0; round < 15; ++round) {
+            try {
+                store.upsert(records);
+                store.setLoudness(records.front().path, -round, -1);
+            } catch (const StoreError&) {
+                ++failures;
+            }
+        }
+    };
+    std::thread a([&] { write(*first, "first", false); });
+    std::thread b([&] { write(*second, "second", true); });
+    a.join();
+    b.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(first->count(), static_cast<std::size_t>(kFiles));
+    // Each batch went in whole: the last one written names one writer for every file.
+    std::set<std::string> writers;
+    first->forEachTrack([&](const TrackRecord& record) { writers.insert(record.artist); });
+    EXPECT_EQ(writers.size(), 1U);
+}
+
 // The server restarts while a search runs every few milliseconds: each search either answers
 // right or says the library cannot be reached, and the same store answers again by itself.
 TEST_F(PgStoreTest, ComesBackAfterTheServerRestarts) {
