@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -14,9 +17,13 @@
 
 #include "companions/pg_store_fixture.hpp"
 #include "companions/search_cases.hpp"
+#include "companions/store_cases.hpp"
 #include "companions/vault/pg_connection.hpp"
 #include "companions/vault/pg_schema.hpp"
 #include "companions/vault/pg_store.hpp"
+#include "companions/vault/sqlite_store.hpp"
+#include "companions/vault/vault_cli.hpp"
+#include "support/fixtures.hpp"
 
 namespace noctiva::companions::vault {
 namespace {
@@ -57,10 +64,31 @@ class PgStoreTest : public ::testing::Test {
     PgDatabase database_;
 };
 
-TEST_F(PgStoreTest, AnswersTheSearchTable) {
-    const auto store = openPgStore(database_.uri());
-    store->upsert(testing::searchCaseLibrary());
-    testing::expectSearchCases(*store);
+// The tables every store answers alike, on the server and, for the table kept here, in a file.
+TEST_F(PgStoreTest, AnswersTheSearchTables) {
+    {
+        const auto store = openPgStore(database_.uri());
+        store->upsert(testing::searchCaseLibrary());
+        testing::expectSearchCases(*store);
+    }
+    ASSERT_NO_FATAL_FAILURE(database_.create());
+    const auto store = openStore(database_.uri());
+    test::checkStoreSearchCases(*store);
+
+    test::TempDir dir;
+    SqliteStore file(dir.file("Vault.dfs"));
+    file.upsert(testing::searchCaseLibrary());
+    testing::expectSearchCases(file);
+}
+
+TEST_F(PgStoreTest, AnswersTheRecordTable) {
+    const auto store = openStore(database_.uri());
+    test::checkStoreRecordCases(*store);
+}
+
+TEST_F(PgStoreTest, GivesNoMoreThanTheSharedAreaHolds) {
+    const auto store = openStore(database_.uri());
+    test::checkStoreResultCap(*store);
 }
 
 TEST_F(PgStoreTest, KeepsRecordsAsGivenAndReplacesThemByPath) {
@@ -403,6 +431,66 @@ TEST_F(PgStoreTest, MachinesOpeningAnEmptyDatabaseAtOnceMakeOneSchema) {
     pg::Connection connection(pg::parseTarget(database_.uri()));
     EXPECT_EQ(pg::schemaVersion(connection), pg::kSchemaVersion);
     EXPECT_EQ(connection.exec("SELECT count(*) FROM vault_schema").integer(0, 0), 1);
+}
+
+// `vault migrate` copies a library file into the server: every folder and record, as stored.
+TEST_F(PgStoreTest, MigratesALibraryFileIntoTheServer) {
+    test::TempDir dir;
+    const std::string file = dir.file("Vault.dfs");
+    std::vector<TrackRecord> records = test::store_cases::library();
+    for (int i = 0; i < 2500; ++i) {  // more than one batch of the copy
+        records.push_back(caseRecord("/lib/bulk/" + std::to_string(i) + ".mp3", "Bulk",
+                                     "Track " + std::to_string(i), "2020", "", 1000 + i));
+    }
+    {
+        SqliteStore source(file);
+        source.addFolder("/lib/ru");
+        source.addFolder("/lib/en");
+        source.upsert(records);
+        source.setLoudness("/lib/ru/kino1.mp3", -15.25, -0.5);
+    }
+    auto runMigrate = [](const std::vector<std::string>& args, std::string* errText) {
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        const int status = runCommandLine(args, out, err);
+        std::rewind(err);
+        std::array<char, 4096> buffer{};
+        const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), err);
+        *errText = std::string(buffer.data(), read);
+        std::fclose(out);
+        std::fclose(err);
+        return status;
+    };
+    std::string errText;
+    ASSERT_EQ(runMigrate({"migrate", "--from", file, "--to", database_.uri()}, &errText), 0)
+        << errText;
+
+    SqliteStore source(file);
+    const auto target = openPgStore(database_.uri());
+    EXPECT_EQ(target->count(), source.count());
+    EXPECT_EQ(target->folders(), source.folders());
+    std::vector<TrackRecord> copied;
+    target->forEachTrack([&](const TrackRecord& record) { copied.push_back(record); });
+    std::vector<TrackRecord> original;
+    source.forEachTrack([&](const TrackRecord& record) { original.push_back(record); });
+    ASSERT_EQ(copied.size(), original.size());
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+        SCOPED_TRACE(original[i].path);
+        expectSameRecord(copied[i], original[i]);
+    }
+    EXPECT_EQ(target->find("/lib/ru/kino1.mp3")->loudnessLufs, -15.25);
+
+    // Wrong arguments change nothing: no library file is made up, no password is repeated.
+    const std::string missing = dir.file("Missing.dfs");
+    EXPECT_EQ(runMigrate({"migrate", "--from", missing, "--to", database_.uri()}, &errText), 1);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(
+        runMigrate({"migrate", "--from", file, "--to", "postgresql://radio:s3cret@h/db"}, &errText),
+        1);
+    EXPECT_NE(errText.find("password"), std::string::npos) << errText;
+    EXPECT_EQ(errText.find("s3cret"), std::string::npos) << errText;
+    EXPECT_EQ(runMigrate({"migrate", "--from", file, "--to", dir.file("Other.dfs")}, &errText), 2);
+    EXPECT_EQ(runMigrate({"migrate", "--from", file}, &errText), 2);
 }
 
 TEST(PgAddressTest, RefusesPasswordsAndNeverRepeatsThem) {

@@ -18,45 +18,48 @@ constexpr const char* kUsage =
 
 }  // namespace
 
-int runMigrateCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+int runMigrateCommand(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
     std::string from;
     std::string to;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
-            out << kUsage;
+            std::fputs(kUsage, out);
             return 0;
         }
         const bool takesValue = args[i] == "--from" || args[i] == "--to";
         if (!takesValue || i + 1 >= args.size()) {
-            err << "vault migrate: unexpected argument \"" << args[i] << "\"\n" << kUsage;
+            std::fprintf(err, "vault migrate: unexpected argument '%s'\n%s", args[i].c_str(),
+                         kUsage);
             return 2;
         }
         (args[i] == "--from" ? from : to) = args[i + 1];
         ++i;
     }
     if (from.empty() || to.empty()) {
-        err << "vault migrate: both --from and --to are needed\n" << kUsage;
+        std::fprintf(err, "vault migrate: both --from and --to are needed\n%s", kUsage);
         return 2;
     }
     if (!pg::isPostgresUri(to)) {
-        err << "vault migrate: --to must be a postgresql:// address\n";
+        std::fputs("vault migrate: --to must be a postgresql:// address\n", err);
         return 2;
     }
     // Opening a missing library file would create an empty one and copy nothing.
     std::error_code error;
     if (!std::filesystem::is_regular_file(from, error)) {
-        err << "vault migrate: there is no library file " << from << "\n";
+        std::fprintf(err, "vault migrate: there is no library file %s\n", from.c_str());
         return 1;
     }
     try {
         const std::unique_ptr<Store> source = openStore(from);
         const std::unique_ptr<Store> target = openPgStore(to);
         const CopiedLibrary copied = copyLibrary(*source, *target);
-        out << "Copied " << copied.folders << " folders and " << copied.tracks
-            << " tracks; the library on the server now holds " << target->count() << " tracks\n";
+        std::fprintf(out,
+                     "copied %zu folders and %zu tracks; the library on the server holds %zu "
+                     "tracks\n",
+                     copied.folders, copied.tracks, target->count());
         return 0;
     } catch (const StoreError& failure) {
-        err << "vault migrate: " << failure.what() << "\n";
+        std::fprintf(err, "vault migrate: %s\n", failure.what());
         return 1;
     }
 }

@@ -13,7 +13,7 @@
 
 #include "companions/vault/pg_connection.hpp"
 #include "companions/vault/pg_schema.hpp"
-#include "companions/vault/search_words.hpp"
+#include "companions/vault/text_words.hpp"
 #include "media/time_format.hpp"
 
 namespace noctiva::companions::vault {
@@ -108,15 +108,17 @@ void appendJsonField(std::string& out, std::string_view name, std::optional<doub
     }
 }
 
-std::string joinedWords(std::string_view text) {
-    std::string joined;
-    for (const std::string& word : searchWords(text)) {
-        if (!joined.empty()) {
-            joined.push_back(' ');
-        }
-        joined += word;
+// The text as typed without the blanks around it: how years are kept and how year and time
+// searches compare.
+std::string trimmedBlanks(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
     }
-    return joined;
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return std::string(text);
 }
 
 std::string timeText(std::int64_t durationMs) {
@@ -130,7 +132,7 @@ void appendJsonRecord(std::string& out, const TrackRecord& record) {
     appendJsonField(out, "title", record.title);
     appendJsonField(out, "artist", record.artist);
     appendJsonField(out, "album", record.album);
-    appendJsonField(out, "year", record.year);
+    appendJsonField(out, "year", trimmedBlanks(record.year));
     appendJsonField(out, "genre", record.genre);
     appendJsonField(out, "comment", record.comment);
     appendJsonField(out, "duration_ms", record.durationMs);
@@ -142,11 +144,11 @@ void appendJsonRecord(std::string& out, const TrackRecord& record) {
     appendJsonField(out, "folded_artist", foldText(record.artist));
     appendJsonField(out, "folded_title", foldText(record.title));
     appendJsonField(out, "time_text", timeText(record.durationMs));
-    appendJsonField(out, "title_words", joinedWords(record.title));
-    appendJsonField(out, "artist_words", joinedWords(record.artist));
-    appendJsonField(out, "album_words", joinedWords(record.album));
-    appendJsonField(out, "genre_words", joinedWords(record.genre));
-    appendJsonField(out, "comment_words", joinedWords(record.comment));
+    appendJsonField(out, "title_words", indexText(record.title));
+    appendJsonField(out, "artist_words", indexText(record.artist));
+    appendJsonField(out, "album_words", indexText(record.album));
+    appendJsonField(out, "genre_words", indexText(record.genre));
+    appendJsonField(out, "comment_words", indexText(record.comment));
     out.push_back('}');
 }
 
@@ -326,32 +328,34 @@ class PgStore final : public Store {
         switch (field) {
             case SearchField::Title:
                 condition = "t.title_search @@ $2::tsquery";
+                argument = prefixQuery(words);
                 break;
             case SearchField::Artist:
                 condition = "t.artist_search @@ $2::tsquery";
+                argument = prefixQuery(words);
                 break;
             case SearchField::Album:
                 condition = "t.album_search @@ $2::tsquery";
+                argument = prefixQuery(words);
                 break;
             case SearchField::Genre:
                 condition = "t.genre_search @@ $2::tsquery";
+                argument = prefixQuery(words);
                 break;
             case SearchField::Comment:
                 condition = "t.comment_search @@ $2::tsquery";
+                argument = prefixQuery(words);
                 break;
             case SearchField::Year:
                 condition = "starts_with(t.year, $2)";
-                argument = trimBlanks(text);
+                argument = trimmedBlanks(text);
                 break;
             case SearchField::Time:
                 condition = "starts_with(t.time_text, $2)";
-                argument = trimBlanks(text);
+                argument = trimmedBlanks(text);
                 break;
             default:
                 return {};
-        }
-        if (argument.empty()) {
-            argument = prefixQuery(words);
         }
         const std::string sql = std::string("SELECT ") + kColumns + " FROM vault_tracks t WHERE " +
                                 condition + " AND " + kOneRecordPerPath + kSearchOrder +
