@@ -125,6 +125,22 @@ TEST_F(PgStoreTest, KeepsRecordsAsGivenAndReplacesThemByPath) {
     EXPECT_EQ(store->find("/m/x.mp3")->truePeakDbtp, -1.0);
     EXPECT_THROW(store->setLoudness("/m/missing.mp3", -14, -1), StoreError);
 
+    // The server keeps UTF-8 only: a malformed byte in a tag reads as U+FFFD, while a file name
+    // that is not UTF-8 refuses the batch, naming the file, and stores nothing of it.
+    TrackRecord badTag = caseRecord("/m/bad-tag.mp3", "Art\xFFist", "T", "", "", 1000);
+    store->upsert(std::vector{badTag});
+    EXPECT_EQ(store->find("/m/bad-tag.mp3")->artist, "Art\uFFFDist");
+    const TrackRecord badName = caseRecord("/m/\xE8\xEC\xFF.mp3", "A", "T", "", "", 1000);
+    try {
+        store->upsert(std::vector{caseRecord("/m/fine.mp3", "A", "T", "", "", 1000), badName});
+        ADD_FAILURE() << "a file name that is not UTF-8 was stored";
+    } catch (const StoreError& error) {
+        EXPECT_NE(std::string(error.what()).find("/m/\uFFFD"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(store->find("/m/fine.mp3").has_value());
+    EXPECT_FALSE(store->find(badName.path).has_value());
+    store->remove(std::vector<std::string>{"/m/bad-tag.mp3", badName.path});
+
     store->remove(std::vector<std::string>{"/m/x.mp3", "/m/never.mp3"});
     EXPECT_EQ(store->count(), 1U);
     EXPECT_FALSE(store->find("/m/x.mp3").has_value());

@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <unordered_set>
 
+#include "base/cp1251.hpp"
+#include "base/utf8.hpp"
 #include "companions/vault/pg_connection.hpp"
 #include "companions/vault/pg_schema.hpp"
 #include "companions/vault/text_words.hpp"
@@ -108,6 +110,27 @@ void appendJsonField(std::string& out, std::string_view name, std::optional<doub
     }
 }
 
+// A text the server can hold: PostgreSQL keeps only UTF-8, so a malformed byte in a tag becomes
+// U+FFFD, as the search already reads it.
+std::string storableText(std::string_view text) {
+    if (base::isValidUtf8(text)) {
+        return std::string(text);
+    }
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        char32_t cp = 0;
+        std::size_t length = base::decodeUtf8(text, pos, cp);
+        if (length == 0) {
+            cp = 0xFFFD;
+            length = 1;
+        }
+        base::appendUtf8(out, cp);
+        pos += length;
+    }
+    return out;
+}
+
 // The text as typed without the blanks around it: how years are kept and how year and time
 // searches compare.
 std::string trimmedBlanks(std::string_view text) {
@@ -129,14 +152,14 @@ std::string timeText(std::int64_t durationMs) {
 void appendJsonRecord(std::string& out, const TrackRecord& record) {
     out += "{\"path\":";
     appendJsonString(out, record.path);
-    appendJsonField(out, "title", record.title);
-    appendJsonField(out, "artist", record.artist);
-    appendJsonField(out, "album", record.album);
-    appendJsonField(out, "year", trimmedBlanks(record.year));
-    appendJsonField(out, "genre", record.genre);
-    appendJsonField(out, "comment", record.comment);
+    appendJsonField(out, "title", storableText(record.title));
+    appendJsonField(out, "artist", storableText(record.artist));
+    appendJsonField(out, "album", storableText(record.album));
+    appendJsonField(out, "year", storableText(trimmedBlanks(record.year)));
+    appendJsonField(out, "genre", storableText(record.genre));
+    appendJsonField(out, "comment", storableText(record.comment));
     appendJsonField(out, "duration_ms", record.durationMs);
-    appendJsonField(out, "kind", record.kind);
+    appendJsonField(out, "kind", storableText(record.kind));
     appendJsonField(out, "size_bytes", record.sizeBytes);
     appendJsonField(out, "mtime_ns", record.mtimeNs);
     appendJsonField(out, "loudness_lufs", record.loudnessLufs);
@@ -244,6 +267,9 @@ class PgStore final : public Store {
     }
 
     std::unordered_map<std::string, FileStamp> stampsUnder(const std::string& folder) override {
+        if (!base::isValidUtf8(folder)) {
+            return {};  // no file under it was stored (see upsert)
+        }
         return run([&](pg::Connection& connection) {
             const pg::Result result = connection.exec(
                 "SELECT path, size_bytes, mtime_ns FROM vault_tracks "
@@ -270,6 +296,15 @@ class PgStore final : public Store {
                 unique.push_back(&*it);
             }
         }
+        // A path is the file's name on disk and cannot be mended like a tag; the server cannot
+        // keep one that is not UTF-8, so the batch is refused with the file named.
+        for (const TrackRecord* record : unique) {
+            if (!base::isValidUtf8(record->path)) {
+                throw StoreError("The library at " + target_.display +
+                                 " can keep only UTF-8 file names; rename " +
+                                 storableText(record->path));
+            }
+        }
         std::string json = "[";
         for (auto it = unique.rbegin(); it != unique.rend(); ++it) {
             if (json.size() > 1) {
@@ -289,6 +324,9 @@ class PgStore final : public Store {
         }
         std::string json = "[";
         for (const std::string& path : paths) {
+            if (!base::isValidUtf8(path)) {
+                continue;  // never stored (see upsert), so there is nothing to drop
+            }
             if (json.size() > 1) {
                 json.push_back(',');
             }
@@ -374,6 +412,9 @@ class PgStore final : public Store {
     }
 
     std::optional<TrackRecord> find(const std::string& path) override {
+        if (!base::isValidUtf8(path)) {
+            return std::nullopt;  // never stored (see upsert)
+        }
         const std::string sql = std::string("SELECT ") + kColumns +
                                 " FROM vault_tracks t WHERE t.path = $2 "
                                 "ORDER BY t.host = $1 DESC, t.host COLLATE \"C\" LIMIT 1";
