@@ -137,17 +137,26 @@ void BM_KeystrokeQuery100k(benchmark::State& state) {
         return;
     }
     std::vector<double> millis;
+    std::vector<double> firstLetterMillis;  // the broadest queries, shown apart
+    std::vector<double> laterMillis;
     std::size_t results = 0;
     for (auto _ : state) {
         for (const auto& [field, text] : library.keystrokes) {
             const auto start = std::chrono::steady_clock::now();
             const auto found = library.store->search(field, text, kMaxResults);
-            millis.push_back(
+            const double took =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count());
+                    .count();
+            millis.push_back(took);
+            const auto letters = std::count_if(text.begin(), text.end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            });
+            (letters == 1 ? firstLetterMillis : laterMillis).push_back(took);
             results += found.size();
         }
     }
+    state.counters["first_letter_p99_ms"] = percentile(firstLetterMillis, 0.99);
+    state.counters["later_p99_ms"] = percentile(laterMillis, 0.99);
     state.counters["queries"] = static_cast<double>(millis.size());
     state.counters["p50_ms"] = percentile(millis, 0.50);
     state.counters["p99_ms"] = percentile(millis, 0.99);
