@@ -244,6 +244,7 @@ BENCHMARK(BM_FirstScan10k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Itera
 // The store's share of a first scan: the same number of records in the scanner's batches.
 void BM_StoreBatches10k(benchmark::State& state) {
     std::vector<TrackRecord> records;
+    records.reserve(kScanFiles);
     for (int i = 0; i < kScanFiles; ++i) {
         records.push_back(libraryTrack(i));
     }

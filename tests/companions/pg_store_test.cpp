@@ -33,6 +33,7 @@ using testing::PgDatabase;
 
 std::vector<std::string> pathsOf(const std::vector<TrackRecord>& records) {
     std::vector<std::string> paths;
+    paths.reserve(records.size());
     for (const TrackRecord& record : records) {
         paths.push_back(record.path);
     }
@@ -172,6 +173,7 @@ TEST_F(PgStoreTest, FoldersOwnTheRecordsUnderThem) {
 TEST_F(PgStoreTest, WalksTheWholeLibraryInSearchOrder) {
     const auto store = openPgStore(database_.uri());
     std::vector<TrackRecord> many;
+    many.reserve(4500);
     for (int i = 0; i < 4500; ++i) {  // more than one batch of the cursor
         many.push_back(caseRecord("/m/" + std::to_string(i) + ".mp3",
                                   "Artist " + std::to_string(i % 7), "Title " + std::to_string(i),
@@ -217,8 +219,9 @@ TEST_F(PgStoreTest, TwoMachinesScanIntoOneLibraryAtOnce) {
                 shared.comment = host;
                 shared.genre = batchGenre(host, batch);
                 records.push_back(shared);
-                TrackRecord own =
-                    caseRecord("/local-" + host + "/" + n + ".mp3", host, n, "", "", 1000);
+                TrackRecord own = caseRecord(
+                    std::string("/local-").append(host).append("/").append(n).append(".mp3"), host,
+                    n, "", "", 1000);
                 own.genre = shared.genre;
                 records.push_back(own);
             }
@@ -251,7 +254,7 @@ TEST_F(PgStoreTest, TwoMachinesScanIntoOneLibraryAtOnce) {
     EXPECT_EQ(partialBatches, 0);
     EXPECT_GT(searches, 0);
 
-    constexpr std::size_t kFiles = kBatches * kPerBatch;
+    constexpr auto kFiles = static_cast<std::size_t>(kBatches) * kPerBatch;
     EXPECT_EQ(storeA->count(), 3 * kFiles);  // shared once, plus each studio's own
     EXPECT_EQ(storeA->stampsUnder("/share").size(), kFiles);
     EXPECT_EQ(storeB->stampsUnder("/share").size(), kFiles);
@@ -430,6 +433,7 @@ TEST_F(PgStoreTest, RefusesANewerSchemaAndLeavesItAlone) {
 
 TEST_F(PgStoreTest, MachinesOpeningAnEmptyDatabaseAtOnceMakeOneSchema) {
     std::vector<std::thread> openers;
+    openers.reserve(4);
     std::atomic<int> failures = 0;
     for (int i = 0; i < 4; ++i) {
         openers.emplace_back([&] {

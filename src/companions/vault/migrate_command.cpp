@@ -21,7 +21,8 @@ constexpr const char* kUsage =
 int runMigrateCommand(std::span<const std::string> args, std::FILE* out, std::FILE* err) {
     std::string from;
     std::string to;
-    for (std::size_t i = 0; i < args.size(); ++i) {
+    std::size_t i = 0;
+    while (i < args.size()) {
         if (args[i] == "--help" || args[i] == "-h") {
             std::fputs(kUsage, out);
             return 0;
@@ -33,7 +34,7 @@ int runMigrateCommand(std::span<const std::string> args, std::FILE* out, std::FI
             return 2;
         }
         (args[i] == "--from" ? from : to) = args[i + 1];
-        ++i;
+        i += 2;
     }
     if (from.empty() || to.empty()) {
         std::fprintf(err, "vault migrate: both --from and --to are needed\n%s", kUsage);

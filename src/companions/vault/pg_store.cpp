@@ -242,6 +242,7 @@ class PgStore final : public Store {
                 "SELECT folder FROM vault_folders WHERE host = $1 ORDER BY position",
                 pg::Params().add(host_));
             std::vector<std::string> folders;
+            folders.reserve(static_cast<std::size_t>(result.rows()));
             for (int row = 0; row < result.rows(); ++row) {
                 folders.emplace_back(result.text(row, 0));
             }
