@@ -245,6 +245,7 @@ void SqliteStore::createSchema() {
                          std::to_string(version) + ")");
     }
     if (version == kSchemaVersion) {
+        createIndexes();
         transaction.commit();
         return;
     }
@@ -266,7 +267,14 @@ void SqliteStore::createSchema() {
         "CREATE VIRTUAL TABLE track_words USING fts5(title, artist, album, genre, comment, "
         "tokenize='ascii', prefix='1 2 3', detail=column)");
     exec("INSERT INTO schema_version (version) VALUES (1)");
+    createIndexes();
     transaction.commit();
+}
+
+void SqliteStore::createIndexes() {
+    // The year and time searches are prefix ranges of these.
+    exec("CREATE INDEX IF NOT EXISTS tracks_year ON tracks (year)");
+    exec("CREATE INDEX IF NOT EXISTS tracks_time ON tracks (time_text)");
 }
 
 std::vector<std::string> SqliteStore::folders() {
@@ -430,19 +438,30 @@ std::vector<TrackRecord> SqliteStore::search(SearchField field, std::string_view
     std::string sql;
     std::string argument;
     if (const char* column = fieldColumn(field)) {
-        sql = select + "WHERE id IN (SELECT rowid FROM track_words WHERE track_words MATCH ?1)" +
-              order;
         argument = prefixQuery(column, words);
+        // A few matches are fetched and sorted. When more match than are wanted (the first
+        // letter typed), walking the order's index and stopping at the limit is far cheaper
+        // than sorting them all, and the player waits for this answer.
+        Statement counter(*this, "SELECT count(*) FROM track_words WHERE track_words MATCH ?1");
+        counter.bind(1, argument);
+        counter.step();
+        const bool walkInOrder = static_cast<std::uint64_t>(counter.integer(0)) > limit;
+        sql = select + (walkInOrder ? "INDEXED BY tracks_order " : "") +
+              "WHERE id IN (SELECT rowid FROM track_words WHERE track_words MATCH ?1)" + order;
     } else {
         // Year and time match on their text as typed: a plain prefix, compared byte by byte.
+        // Every text that starts with it lies between it and it followed by the byte 0xFF,
+        // which UTF-8 never holds, so the prefix is a range of the column's index.
         const char* textColumn = field == SearchField::Year ? "year" : "time_text";
-        sql = select + "WHERE substr(CAST(" + textColumn +
-              " AS BLOB), 1, length(CAST(?1 AS BLOB))) = CAST(?1 AS BLOB)" + order;
+        sql = select + "WHERE " + textColumn + " >= ?1 AND " + textColumn + " < ?3" + order;
         argument = trimmed(text);
     }
     Statement read(*this, sql.c_str());
     read.bind(1, argument);
     read.bind(2, static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX)));
+    if (fieldColumn(field) == nullptr) {
+        read.bind(3, argument + '\xFF');
+    }
     while (read.step()) {
         out.push_back(read.record());
     }

@@ -45,6 +45,7 @@ class SqliteStore final : public Store {
     class Transaction;
 
     void createSchema();
+    void createIndexes();
     void exec(const char* sql);
     [[noreturn]] void fail(const std::string& what) const;
     void removeOne(Statement& find, Statement& dropIndex, Statement& dropTrack,

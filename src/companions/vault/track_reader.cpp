@@ -21,7 +21,10 @@ bool isLibraryFile(const std::string& path) {
     return ext == ".mp3" || ext == ".wav" || ext == ".wma" || ext == ".ogg";
 }
 
-TrackReader::TrackReader() : audio_(std::make_unique<audio::AudioSystem>()) {}
+TrackReader::TrackReader() : audio_(std::make_unique<audio::AudioSystem>()) {
+    // Probing decodes nothing ahead: the smallest buffer keeps each open cheap.
+    audio_->setBufferLengthMs(150);
+}
 
 TrackReader::~TrackReader() = default;
 

@@ -201,6 +201,7 @@ void VaultWindow::startScan() {
         return;
     }
     std::vector<std::string> folders;
+    folders.reserve(static_cast<std::size_t>(folders_->count()));
     for (int i = 0; i < folders_->count(); ++i) {
         folders.push_back(folders_->item(i)->text().toStdString());
     }
