@@ -145,7 +145,7 @@ Connection::Connection(const ConnectionTarget& target) {
         "keepalives_count", "tcp_user_timeout", "application_name",
         "dbname",           "client_encoding",  nullptr};
     const std::array<const char*, 9> values = {
-        "5", "10", "5", "3", "15000", "noctiva-vault", target.uri.c_str(), "UTF8", nullptr};
+        "3", "10", "5", "3", "15000", "noctiva-vault", target.uri.c_str(), "UTF8", nullptr};
     conn_ = PQconnectdbParams(keywords.data(), values.data(), 1);
     if (conn_ == nullptr) {
         throw Failure("out of memory while connecting to " + target.display, "", true);

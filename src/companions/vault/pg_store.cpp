@@ -27,6 +27,7 @@ using std::chrono::milliseconds;
 // Pauses between attempts to reach the server within one operation, then between operations.
 constexpr std::array<milliseconds, 4> kReconnectPauses = {milliseconds(0), milliseconds(100),
                                                           milliseconds(250), milliseconds(500)};
+constexpr milliseconds kReconnectBudget{1000};
 constexpr milliseconds kFirstCooldown{500};
 constexpr milliseconds kLongestCooldown{5000};
 // Collisions with other machines' transactions before giving up on one operation.
@@ -540,7 +541,13 @@ class PgStore final : public Store {
         if (Clock::now() < retryAfter_) {
             throw StoreError(unreachableMessage());
         }
+        const Clock::time_point start = Clock::now();
         for (const milliseconds pause : kReconnectPauses) {
+            // A cut network makes each attempt wait for the connect time-out: one such wait is
+            // enough for one operation.
+            if (Clock::now() - start > kReconnectBudget) {
+                break;
+            }
             std::this_thread::sleep_for(pause);
             try {
                 connection_ = std::make_unique<pg::Connection>(target_);
