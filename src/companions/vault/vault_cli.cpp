@@ -9,6 +9,8 @@
 #include "base/data_folder.hpp"
 #include "base/utf8.hpp"
 #include "base/version.hpp"
+#include "companions/vault/migrate_command.hpp"
+#include "companions/vault/pg_connection.hpp"
 #include "companions/vault/scanner.hpp"
 #include "companions/vault/store.hpp"
 #include "media/time_format.hpp"
@@ -29,11 +31,14 @@ constexpr const char* kUsage =
     "       vault search [--db FILE] [--field 0-6] [--json] TEXT\n"
     "                             search one field: 0 title (the default), 1 artist, 2 album,\n"
     "                             3 year, 4 genre, 5 comment, 6 time\n"
+    "       vault migrate --from FILE.dfs --to postgresql://user@host/database\n"
+    "                             copy a library file into a library on a PostgreSQL server\n"
     "       vault hidden HANDLE DB\n"
     "                             serve the player's quick search (started by the player)\n"
     "       vault --help | --version\n"
     "The library is FILE, or Database/Vault.dfs in the data folder ($NOCTIVA_HOME, else\n"
-    "~/.local/share/Mixtorra).\n";
+    "~/.local/share/Mixtorra). FILE may also be a postgresql://user@host/database address of\n"
+    "a library several studios share (the password from ~/.pgpass or PGPASSWORD).\n";
 
 // A JSON string literal; bytes that are not UTF-8 (a name from an old disk) become U+FFFD so
 // the output stays valid JSON.
@@ -216,7 +221,7 @@ int search(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
     }
     const std::string file = libraryFile(options);
     std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
+    if (!pg::isPostgresUri(file) && !std::filesystem::exists(file, error)) {
         std::fprintf(err, "vault search: there is no library at %s (run vault scan first)\n",
                      file.c_str());
         return 1;
@@ -291,6 +296,9 @@ int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
     }
     if (command == "hidden") {
         return hidden(args, err);
+    }
+    if (command == "migrate") {
+        return runMigrateCommand(std::span<const std::string>(args).subspan(1), out, err);
     }
     std::fprintf(err, "vault: unknown command '%s'\n%s", command.c_str(), kUsage);
     return 2;

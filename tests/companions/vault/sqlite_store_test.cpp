@@ -89,11 +89,12 @@ TEST(SqliteStore, RefusesWhatItCannotOpen) {
     EXPECT_EQ(std::filesystem::file_size(dir.file("notes.dfs")), 4096u) << "left as it was";
     EXPECT_THROW(openStore(""), StoreError);
 
+    // An address goes to the server's store, which says when no server answers there.
     try {
-        openStore("postgresql://studio/library");
-        FAIL() << "no server store is built in";
+        openStore("postgresql://radio@127.0.0.1:1/library");
+        FAIL() << "opened a library where no server listens";
     } catch (const StoreError& e) {
-        EXPECT_NE(std::string(e.what()).find("not built in"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cannot be reached"), std::string::npos) << e.what();
     }
 }
 
