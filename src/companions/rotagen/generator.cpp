@@ -26,9 +26,9 @@ constexpr int kProbes = 24;
 
 // The library folded once, so that filters and separations compare numbers and words only.
 struct PreparedTrack {
-    std::vector<std::string> genreWords;
-    std::vector<std::string> artistWords;
-    std::vector<std::string> titleWords;
+    std::string genre;    // foldedWordText
+    std::string artist;   // foldedWordText
+    std::string title;    // foldedWordText
     std::string comment;  // folded
     int year = 0;         // 0 when the year text is no number
     int artistId = -1;    // -1: no artist, never separated
@@ -47,40 +47,29 @@ int leadingYear(std::string_view text) {
                                                                                            : 0;
 }
 
-std::string joined(const std::vector<std::string>& words) {
-    std::string out;
-    for (const auto& w : words) {
-        if (!out.empty()) {
-            out += ' ';
-        }
-        out += w;
-    }
-    return out;
-}
-
 class PreparedLibrary {
   public:
     explicit PreparedLibrary(std::span<const vault::TrackRecord> library) {
         tracks_.resize(library.size());
         std::unordered_map<std::string, int> artistIds;
         std::unordered_map<std::string, int> titleIds;
+        artistIds.reserve(library.size() / 4);
+        titleIds.reserve(library.size());
         for (std::size_t i = 0; i < library.size(); ++i) {
             const auto& record = library[i];
             auto& t = tracks_[i];
-            t.genreWords = foldedWords(record.genre);
-            t.artistWords = foldedWords(record.artist);
-            t.titleWords = foldedWords(record.title);
+            t.genre = foldedWordText(record.genre);
+            t.artist = foldedWordText(record.artist);
+            t.title = foldedWordText(record.title);
             t.comment = foldCase(record.comment);
             t.year = leadingYear(record.year);
-            const std::string artistKey = joined(t.artistWords);
-            if (!artistKey.empty()) {
-                t.artistId = artistIds.try_emplace(artistKey, static_cast<int>(artistIds.size()))
+            if (!t.artist.empty()) {
+                t.artistId = artistIds.try_emplace(t.artist, static_cast<int>(artistIds.size()))
                                  .first->second;
             }
             // The same song in two files is still the same song on air.
-            const std::string titleKey = t.titleWords.empty()
-                                             ? "\x01" + record.path
-                                             : artistKey + "\x1f" + joined(t.titleWords);
+            const std::string titleKey =
+                t.title.empty() ? "\x01" + record.path : t.artist + "\x1f" + t.title;
             t.titleId =
                 titleIds.try_emplace(titleKey, static_cast<int>(titleIds.size())).first->second;
         }
@@ -100,10 +89,13 @@ class PreparedLibrary {
 };
 
 bool anyAlternative(const std::vector<std::vector<std::string>>& alternatives,
-                    const std::vector<std::string>& words) {
+                    const std::string& wordText) {
     return alternatives.empty() ||
-           std::any_of(alternatives.begin(), alternatives.end(),
-                       [&](const auto& wanted) { return wordsStartWith(words, wanted); });
+           std::any_of(alternatives.begin(), alternatives.end(), [&](const auto& wanted) {
+               return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& word) {
+                   return wordTextHasWordStart(wordText, word);
+               });
+           });
 }
 
 bool commentHas(const std::string& comment, const std::string& id) {
@@ -143,8 +135,8 @@ bool matches(const Rotation& rotation, const ClockSlot& slot, const PreparedTrac
         (f.yearTo != 0 && (t.year == 0 || t.year > f.yearTo))) {
         return false;
     }
-    return anyAlternative(f.genres, t.genreWords) && anyAlternative(f.artists, t.artistWords) &&
-           anyAlternative(f.titles, t.titleWords);
+    return anyAlternative(f.genres, t.genre) && anyAlternative(f.artists, t.artist) &&
+           anyAlternative(f.titles, t.title);
 }
 
 // The tracks a slot may take, in library order.

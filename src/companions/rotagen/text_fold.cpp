@@ -75,6 +75,34 @@ std::vector<std::string> foldedWords(std::string_view utf8) {
     return words;
 }
 
+std::string foldedWordText(std::string_view utf8) {
+    std::string text;
+    text.reserve(utf8.size());
+    bool pendingBlank = false;
+    forEachCodePoint(utf8, [&](char32_t cp) {
+        if (!isWordChar(cp)) {
+            pendingBlank = !text.empty();
+            return;
+        }
+        if (pendingBlank) {
+            text += ' ';
+            pendingBlank = false;
+        }
+        base::appendUtf8(text, foldChar(cp));
+    });
+    return text;
+}
+
+bool wordTextHasWordStart(std::string_view wordText, std::string_view word) {
+    for (std::size_t pos = wordText.find(word); pos != std::string_view::npos;
+         pos = wordText.find(word, pos + 1)) {
+        if (pos == 0 || wordText[pos - 1] == ' ') {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool wordsStartWith(const std::vector<std::string>& words, const std::vector<std::string>& wanted) {
     if (wanted.empty()) {
         return false;

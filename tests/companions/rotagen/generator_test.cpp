@@ -221,6 +221,12 @@ TEST(TextFold, FoldsLatinAndCyrillicAndMatchesWordStarts) {
     EXPECT_TRUE(wordsStartWith(words, foldedWords("кров гр")));
     EXPECT_FALSE(wordsStartWith(words, foldedWords("руппа")));
     EXPECT_FALSE(wordsStartWith(words, {}));
+
+    const std::string text = foldedWordText("  AC/DC — Back in Black!");
+    EXPECT_EQ(text, "ac dc back in black");
+    EXPECT_TRUE(wordTextHasWordStart(text, "bla"));
+    EXPECT_TRUE(wordTextHasWordStart(text, "ac"));
+    EXPECT_FALSE(wordTextHasWordStart(text, "lack"));  // found, but inside a word
 }
 
 }  // namespace
