@@ -1,0 +1,96 @@
+#pragma once
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+
+#include "companions/ports/port.hpp"
+#include "companions/ports/port_folder.hpp"
+
+namespace noctiva::test {
+
+// A private port folder of its own under /tmp (socket paths must stay short), removed after.
+class TempPortFolder {
+  public:
+    TempPortFolder() {
+        std::string pattern = "/tmp/nct-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ~TempPortFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempPortFolder(const TempPortFolder&) = delete;
+    TempPortFolder& operator=(const TempPortFolder&) = delete;
+
+    companions::ports::PortFolder folder() const { return companions::ports::PortFolder(path_); }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Lines a port or area logged, safe to fill from another thread.
+class LogLines {
+  public:
+    companions::ports::LogSink sink() {
+        return [this](std::string_view line) {
+            const std::lock_guard lock(mutex_);
+            lines_.emplace_back(line);
+        };
+    }
+    std::vector<std::string> lines() const {
+        const std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    bool contains(std::string_view part) const {
+        for (const auto& line : lines()) {
+            if (line.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// Runs a port's loop on a thread of its own, as a companion program would.
+class PortLoop {
+  public:
+    explicit PortLoop(companions::ports::Port& port)
+        : thread_([this, &port] {
+              while (!stop_) {
+                  pollfd one{port.fd(), POLLIN, 0};
+                  if (::poll(&one, 1, 20) > 0) {
+                      port.processPending();
+                  }
+              }
+          }) {}
+    ~PortLoop() {
+        stop_ = true;
+        thread_.join();
+    }
+    PortLoop(const PortLoop&) = delete;
+    PortLoop& operator=(const PortLoop&) = delete;
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace noctiva::test
