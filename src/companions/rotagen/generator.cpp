@@ -211,6 +211,7 @@ class Generator {
             betweenRotor_.emplace(candidatesOf(rotation, between, library_));
         }
         emptyLogged_.assign(rotation.clock.size(), false);
+        relaxedStep_.assign(rotation.clock.size(), 0);
     }
 
     GeneratedList run() {
@@ -398,23 +399,31 @@ class Generator {
     }
 
     std::size_t pickMusic(const ClockSlot& slot, const std::vector<std::uint32_t>& pool, int hour) {
+        int& loggedStep = relaxedStep_[static_cast<std::size_t>(&slot - rotation_.clock.data())];
         for (int step = 0; step < kLastStep; ++step) {
             const Separation s = separationAt(step);
             if (auto track = pickAllowed(pool, s)) {
-                if (step > 0) {
+                // Said once when a slot's relaxation changes, not at every pick.
+                if (step != loggedStep) {
                     logRelaxed(slot, hour, step, s);
+                    loggedStep = step;
                 }
                 return *track;
             }
         }
-        logRelaxed(slot, hour, kLastStep, {});
+        if (loggedStep != kLastStep) {
+            logRelaxed(slot, hour, kLastStep, {});
+            loggedStep = kLastStep;
+        }
         // With no separation left any candidate is allowed; the pool is not empty.
         return pool[random_.below(pool.size())];
     }
 
     void logRelaxed(const ClockSlot& slot, int hour, int step, const Separation& s) {
         std::string what;
-        if (step < kRelaxSteps) {
+        if (step == 0) {
+            what = "разнесение снова полное";
+        } else if (step < kRelaxSteps) {
             what = "разнесение ослаблено до " +
                    std::to_string(100 * (kRelaxSteps - step) / kRelaxSteps) +
                    " %: " + separationText(s);
@@ -461,6 +470,7 @@ class Generator {
     std::vector<Rotor> rotors_;
     std::optional<Rotor> betweenRotor_;
     std::vector<bool> emptyLogged_;
+    std::vector<int> relaxedStep_;
     bool betweenEmptyLogged_ = false;
     std::optional<std::unordered_map<std::string, std::size_t>> pathIndex_;
     std::vector<std::int64_t> artistLastOrdinal_;
