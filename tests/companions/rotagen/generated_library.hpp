@@ -7,7 +7,7 @@
 
 #include "companions/vault/store.hpp"
 
-namespace noctiva::companions::rotagen::test {
+namespace noctiva::test {
 
 struct LibraryShape {
     int artists = 300;
@@ -16,9 +16,9 @@ struct LibraryShape {
     int jingles = 12;
 };
 
-inline std::vector<vault::TrackRecord> generatedLibrary(const LibraryShape& shape = {}) {
+inline std::vector<companions::vault::TrackRecord> generatedLibrary(const LibraryShape& shape = {}) {
     static const char* const kGenres[] = {"Rock", "Pop", "Jazz", "Hard Rock", "Эстрада"};
-    std::vector<vault::TrackRecord> tracks;
+    std::vector<companions::vault::TrackRecord> tracks;
     std::uint32_t mix = 12345;
     auto next = [&mix] {
         mix = mix * 1103515245u + 12345u;
@@ -26,7 +26,7 @@ inline std::vector<vault::TrackRecord> generatedLibrary(const LibraryShape& shap
     };
     for (int a = 0; a < shape.artists; ++a) {
         for (int s = 0; s < shape.songsPerArtist; ++s) {
-            vault::TrackRecord t;
+            companions::vault::TrackRecord t;
             t.artist = "Artist " + std::to_string(a);
             t.title = "Song " + std::to_string(s);
             t.genre = kGenres[(a + s) % 5];
@@ -37,7 +37,7 @@ inline std::vector<vault::TrackRecord> generatedLibrary(const LibraryShape& shap
         }
     }
     for (int i = 0; i < shape.adverts; ++i) {
-        vault::TrackRecord t;
+        companions::vault::TrackRecord t;
         t.artist = "Sponsor " + std::to_string(i);
         t.title = "Spot";
         t.comment = "adv 2026";
@@ -46,7 +46,7 @@ inline std::vector<vault::TrackRecord> generatedLibrary(const LibraryShape& shap
         tracks.push_back(std::move(t));
     }
     for (int i = 0; i < shape.jingles; ++i) {
-        vault::TrackRecord t;
+        companions::vault::TrackRecord t;
         t.title = "Jingle " + std::to_string(i);
         t.comment = "Station JNG";
         t.durationMs = (5 + i % 10) * 1000;
@@ -56,4 +56,4 @@ inline std::vector<vault::TrackRecord> generatedLibrary(const LibraryShape& shap
     return tracks;
 }
 
-}  // namespace noctiva::companions::rotagen::test
+}  // namespace noctiva::test
