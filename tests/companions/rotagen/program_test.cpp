@@ -1,4 +1,7 @@
 // rotagen run as a program, the way scripts use it.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -54,13 +57,34 @@ class RotagenProgram : public ::testing::Test {
         test::writeFile(dir.file("library.tsv"), listing);
     }
 
+    // Runs the program once, its standard output and error each into a file of its own.
     ProgramRun run(std::vector<std::string> args) {
         args.insert(args.begin(), kProgram);
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        const std::string out = dir.file("stdout.txt");
+        const std::string err = dir.file("stderr.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
         ProgramRun r;
-        r.status = test::runProgram(args, &r.out);
-        test::RunningProgram again(args, STDERR_FILENO);
-        again.finish();
-        r.err = again.output();
+        if (spawned != 0) {
+            return r;
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        base::readWholeFile(out, r.out);
+        base::readWholeFile(err, r.err);
         return r;
     }
 
@@ -118,7 +142,8 @@ TEST_F(RotagenProgram, ReadsTheMusicDatabase) {
         store->upsert(tracks);
     }
     test::writeFile(dir.file("music.rot"), "hour = 20\nartist-tracks = 2\nmusic\n");
-    const ProgramRun r = run({"generate", "--db", db, "--rules", dir.file("music.rot"), "--hours", "1"});
+    const ProgramRun r =
+        run({"generate", "--db", db, "--rules", dir.file("music.rot"), "--hours", "1"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("#EXTINF:"), std::string::npos);
     EXPECT_NE(r.out.find("\r\n/music/"), std::string::npos) << r.out;
