@@ -170,6 +170,22 @@ TEST(Generator, SmallLibraryRelaxesSeparationStepByStepAndSaysSo) {
     }
 }
 
+TEST(Generator, OneArtistPoolDropsSeparationAltogetherOnceAndSaysSo) {
+    const auto library =
+        test::generatedLibrary({.artists = 4, .songsPerArtist = 3, .adverts = 0, .jingles = 0});
+    const Rotation rules =
+        parseRotation("hour = 30\nartist-tracks = 3\ntitle-hours = 2\nmusic artist=\"Artist 2\"\n");
+    const GeneratedList list = generateList(rules, library, {.hours = 2, .seed = 5});
+    ASSERT_FALSE(list.items.empty());
+    for (const auto& item : list.items) {
+        EXPECT_EQ(library[item.track].artist, "Artist 2");
+    }
+    // Said when the slot's relaxation changes, not again at every pick.
+    EXPECT_TRUE(anyLogHas(list, "снято полностью"));
+    EXPECT_LT(list.log.size(), list.items.size() / 2);
+    EXPECT_TRUE(anyLogHas(list, "«music artist=\"Artist 2\"» (строка 4)"));
+}
+
 TEST(Generator, EmptyFiltersAreLoggedOnceAndNeverLoop) {
     const auto library =
         test::generatedLibrary({.artists = 20, .songsPerArtist = 5, .adverts = 0, .jingles = 0});
