@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -15,6 +16,10 @@
 namespace noctiva::companions::ports {
 
 std::string SharedArea::defaultName() {
+    // A test run gives the player and its companions an area of their own.
+    if (const char* name = std::getenv("NOCTIVA_SHARED_AREA"); name && name[0] == '/') {
+        return name;
+    }
     return "/noctiva-" + std::to_string(getuid()) + "-SHARED_DATA_FILE";
 }
 

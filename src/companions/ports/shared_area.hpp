@@ -19,7 +19,7 @@ namespace noctiva::companions::ports {
 // and the database writes the results before it answers, so each side reads a finished area.
 class SharedArea {
   public:
-    // "/noctiva-<uid>-SHARED_DATA_FILE".
+    // "/noctiva-<uid>-SHARED_DATA_FILE", or $NOCTIVA_SHARED_AREA when that is set (tests).
     static std::string defaultName();
 
     // Throws PortError when the object cannot be created or mapped, belongs to another user,
