@@ -8,6 +8,7 @@
 #include <optional>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -16,6 +17,9 @@
 
 #include "base/atomic_file.hpp"
 #include "base/version.hpp"
+#ifdef NOCTIVA_ROTAGEN_PROGRAM
+#include "companions/link/companion_link.hpp"
+#endif
 #include "companions/ports/port.hpp"
 #include "companions/vault/store.hpp"
 #include "generated_library.hpp"
@@ -250,6 +254,68 @@ TEST_F(RotagenProgram, StartedWithADatabaseItOpensThePortThePlayerLooksFor) {
     generator.finish();
     std::filesystem::remove_all(runtime);
 }
+
+#ifdef NOCTIVA_ROTAGEN_PROGRAM
+// The parent of a process, from /proc; -1 when it is gone.
+pid_t parentOf(pid_t pid) {
+    std::string stat;
+    if (!base::readWholeFile("/proc/" + std::to_string(pid) + "/stat", stat)) {
+        return -1;
+    }
+    // "pid (name) state ppid ...": the name may hold blanks, so count from its closing bracket.
+    const std::size_t close = stat.rfind(')');
+    int ppid = -1;
+    if (close == std::string::npos ||
+        std::sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) != 1) {
+        return -1;
+    }
+    return ppid;
+}
+
+TEST_F(RotagenProgram, PlayerLinkStartsItOnceAndThenReusesIt) {
+    const std::string runtime = "/tmp/nct-rl-" + std::to_string(::getpid());
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const ScopedEnv xdg("XDG_RUNTIME_DIR", runtime);
+    const ScopedEnv home("NOCTIVA_HOME", dir.path());
+    const ScopedEnv qpa("QT_QPA_PLATFORM", "offscreen");
+    const ports::PortFolder folder = ports::PortFolder::forUser();
+
+    ports::Port player(folder, "TForm1", "Player",
+                       [](const ports::Message&) { return ports::kPlayerPingAnswer; });
+    link::LinkOptions options;
+    options.programFolder = std::filesystem::path(kProgram).parent_path();
+    link::CompanionLink companions(player, options);
+
+    auto start = [&] {
+        std::optional<link::GeneratorOutcome> outcome;
+        companions.startGenerator(dir.file("library.tsv"),
+                                  [&](link::GeneratorOutcome o) { outcome = o; });
+        for (int poll = 0; poll < 60 && !outcome; ++poll) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            player.processPending();
+            companions.step();
+        }
+        return outcome;
+    };
+    EXPECT_EQ(start(), link::GeneratorOutcome::Started);
+    const auto generator = companions.generatorHandle();
+    ASSERT_TRUE(generator.has_value());
+    // A second "Создать..." finds it answering the ping and starts no other.
+    EXPECT_EQ(start(), link::GeneratorOutcome::Reused);
+    EXPECT_EQ(companions.generatorHandle(), generator);
+
+    // The generator outlives the player's link, so the test ends the one it started.
+    const pid_t pid = static_cast<pid_t>(*generator >> 8);
+    ASSERT_EQ(parentOf(pid), ::getpid());
+    ::kill(pid, SIGTERM);
+    for (int poll = 0; poll < 50 && parentOf(pid) == ::getpid(); ++poll) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        companions.step();  // reaps it
+    }
+    std::filesystem::remove_all(runtime);
+}
+#endif
 
 }  // namespace
 }  // namespace noctiva::companions::rotagen
