@@ -232,14 +232,25 @@ class Generator {
         std::int64_t addedThisRound = 0;
         while (planned.lengthMs < target) {
             const ClockSlot& slot = rotation_.clock[slotIndex];
-            std::optional<PlannedItem> item = pick(slotIndex, hour);
+            // A jingle straight after a jingle (one put between music at the end of the last
+            // hour, say) says nothing new, so the clock's jingle gives way.
+            const bool jingleJustPlayed =
+                !out_.items.empty() && out_.items.back().kind == SlotKind::Jingle;
+            std::optional<PlannedItem> item;
+            if (!(slot.kind == SlotKind::Jingle && jingleJustPlayed)) {
+                item = pick(slotIndex, hour);
+            }
             if (item) {
                 if (!fits(planned.lengthMs, item->durationMs, target)) {
                     break;
                 }
                 append(std::move(*item), planned);
                 addedThisRound += out_.items.back().durationMs;
-                if (slot.kind == SlotKind::Music && jingleDue()) {
+                // A jingle the clock puts next anyway is not doubled by one between music.
+                const bool clockJingleNext =
+                    rotation_.clock[(slotIndex + 1) % rotation_.clock.size()].kind ==
+                    SlotKind::Jingle;
+                if (slot.kind == SlotKind::Music && jingleDue() && !clockJingleNext) {
                     if (auto jingle = pickBetween(hour)) {
                         if (!fits(planned.lengthMs, jingle->durationMs, target)) {
                             break;

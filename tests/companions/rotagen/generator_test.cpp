@@ -73,6 +73,11 @@ TEST(Generator, DayFromThreeThousandTracksKeepsEveryRule) {
             if (item.betweenMusic) {
                 continue;
             }
+            // The clock's jingle gives way when a jingle has just played.
+            if (rules.clock[slot].kind == SlotKind::Jingle && item.kind != SlotKind::Jingle &&
+                i > 0 && list.items[i - 1].kind == SlotKind::Jingle) {
+                slot = (slot + 1) % rules.clock.size();
+            }
             EXPECT_EQ(item.kind, rules.clock[slot].kind) << "item " << i << " " << item.path;
             slot = (slot + 1) % rules.clock.size();
         }
@@ -97,6 +102,8 @@ TEST(Generator, DayFromThreeThousandTracksKeepsEveryRule) {
                 break;
             case SlotKind::Jingle:
                 EXPECT_EQ(record.comment, "Station JNG") << item.path;
+                EXPECT_FALSE(i > 0 && list.items[i - 1].kind == SlotKind::Jingle)
+                    << "two jingles in a row at " << i;
                 musicSinceJingle = 0;
                 break;
             case SlotKind::Music: {
