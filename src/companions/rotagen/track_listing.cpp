@@ -46,7 +46,7 @@ std::vector<vault::TrackRecord> parseTrackListing(std::string_view text) {
         const std::string_view d = columns[6];
         const auto [ptr, ec] = std::from_chars(d.data(), d.data() + d.size(), seconds);
         if (d.empty() || ec != std::errc() || ptr != d.data() + d.size() || seconds < 0 ||
-            seconds > 24 * 3600 * 7) {
+            seconds > std::int64_t{24} * 3600 * 7) {
             throw std::runtime_error(where + "длительность «" + std::string(d) +
                                      "» — не число секунд");
         }

@@ -116,7 +116,7 @@ TEST(Generator, DayFromThreeThousandTracksKeepsEveryRule) {
                 }
                 const std::string song = record.artist + " - " + record.title;
                 if (const auto it = titleLast.find(song); it != titleLast.end()) {
-                    EXPECT_GE(item.startMs - it->second, 8 * 60 * kMinute) << song;
+                    EXPECT_GE(item.startMs - it->second, kMinute * 8 * 60) << song;
                 }
                 artistLast[record.artist] = {ordinal, item.startMs};
                 titleLast[song] = item.startMs;

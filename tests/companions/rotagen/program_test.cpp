@@ -65,6 +65,7 @@ class RotagenProgram : public ::testing::Test {
     ProgramRun run(std::vector<std::string> args) {
         args.insert(args.begin(), kProgram);
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& a : args) {
             argv.push_back(a.data());
         }
