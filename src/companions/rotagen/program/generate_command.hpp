@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdio>
+#include <span>
+#include <string>
+
+namespace noctiva::companions::rotagen {
+
+inline constexpr const char* kGenerateUsage =
+    "rotagen generate [--db FILE | --tracks FILE.tsv] --rules FILE [--hours N] [--seed N]\n"
+    "                 [--start HH:MM] [-o OUT.m3u]";
+
+// `rotagen generate ...` (the arguments after "generate"): the list as M3U to OUT.m3u, written
+// whole or not at all, or to standard output; a line per hour on standard output when writing
+// a file; the generation log and errors on standard error. 0 when the list was made, 1 when the
+// rules, the library or the output failed, 2 for a wrong command line.
+int runGenerate(std::span<char* const> args, std::FILE* out, std::FILE* err);
+
+}  // namespace noctiva::companions::rotagen

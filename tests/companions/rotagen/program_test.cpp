@@ -1,0 +1,322 @@
+// rotagen run as a program, the way scripts use it.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <optional>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "base/atomic_file.hpp"
+#include "base/version.hpp"
+#ifdef NOCTIVA_ROTAGEN_PROGRAM
+#include "companions/link/companion_link.hpp"
+#endif
+#include "companions/ports/port.hpp"
+#include "companions/vault/store.hpp"
+#include "generated_library.hpp"
+#include "support/fixtures.hpp"
+#include "support/running_program.hpp"
+
+namespace noctiva::companions::rotagen {
+namespace {
+
+#ifdef NOCTIVA_ROTAGEN_PROGRAM
+const std::string kProgram = NOCTIVA_ROTAGEN_PROGRAM;
+#else
+const std::string kProgram;
+#endif
+
+const char* const kRules =
+    "hour = 30\nartist-tracks = 4\nartist-minutes = 20\ntitle-hours = 3\njingle-every = 2\n"
+    "advert-id = ADV\njingle-id = JNG\n"
+    "jingle\nmusic genre=Rock\nmusic\nadvert\nmusic\n";
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class RotagenProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (kProgram.empty()) {
+            GTEST_SKIP() << "rotagen is built with the window layer only";
+        }
+        test::writeFile(dir.file("day.rot"), kRules);
+        std::string listing;
+        for (const auto& t : test::generatedLibrary({.artists = 40, .songsPerArtist = 6})) {
+            listing += t.path + "\t" + t.artist + "\t" + t.title + "\t" + t.genre + "\t" + t.year +
+                       "\t" + t.comment + "\t" + std::to_string(t.durationMs / 1000) + "\n";
+        }
+        test::writeFile(dir.file("library.tsv"), listing);
+    }
+
+    // Runs the program once, its standard output and error each into a file of its own.
+    ProgramRun run(std::vector<std::string> args) {
+        args.insert(args.begin(), kProgram);
+        std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        const std::string out = dir.file("stdout.txt");
+        const std::string err = dir.file("stderr.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ProgramRun r;
+        if (spawned != 0) {
+            return r;
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        base::readWholeFile(out, r.out);
+        base::readWholeFile(err, r.err);
+        return r;
+    }
+
+    std::vector<std::string> generate(std::vector<std::string> more) {
+        std::vector<std::string> args{"generate", "--tracks", dir.file("library.tsv"), "--rules",
+                                      dir.file("day.rot")};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(RotagenProgram, AnswersHelpAndVersion) {
+    const ProgramRun help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("rotagen generate"), std::string::npos) << help.out;
+    const ProgramRun version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("rotagen ") + base::kVersionText + "\n");
+}
+
+TEST_F(RotagenProgram, WritesTheSameListForTheSameSeed) {
+    const ProgramRun first = run(
+        generate({"--hours", "3", "--seed", "11", "--start", "07:00", "-o", dir.file("a.m3u")}));
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(std::count(first.out.begin(), first.out.end(), '\n'), 3);
+    // A line per hour: number, start, items, length.
+    EXPECT_TRUE(first.out.starts_with("час 1\t07:00:00\t")) << first.out;
+    EXPECT_NE(first.out.find("\nчас 2\t07:"), std::string::npos) << first.out;
+
+    std::string a;
+    std::string b;
+    ASSERT_TRUE(base::readWholeFile(dir.file("a.m3u"), a));
+    EXPECT_TRUE(a.starts_with("#EXTM3U\r\n#EXTINF:")) << a.substr(0, 40);
+    EXPECT_NE(a.find("/jingles/"), std::string::npos);
+    EXPECT_NE(a.find("/adverts/"), std::string::npos);
+
+    // Without -o the same list goes to standard output.
+    const ProgramRun again = run(generate({"--hours", "3", "--seed", "11"}));
+    ASSERT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, a);
+
+    ASSERT_EQ(run(generate({"--hours", "3", "--seed", "12", "-o", dir.file("b.m3u")})).status, 0);
+    ASSERT_TRUE(base::readWholeFile(dir.file("b.m3u"), b));
+    EXPECT_NE(a, b);
+}
+
+TEST_F(RotagenProgram, ReadsTheMusicDatabase) {
+    const std::string db = dir.file("Vault.dfs");
+    {
+        const auto store = vault::openStore(db);
+        const auto tracks =
+            test::generatedLibrary({.artists = 8, .songsPerArtist = 3, .adverts = 0, .jingles = 0});
+        store->upsert(tracks);
+    }
+    test::writeFile(dir.file("music.rot"), "hour = 20\nartist-tracks = 2\nmusic\n");
+    const ProgramRun r =
+        run({"generate", "--db", db, "--rules", dir.file("music.rot"), "--hours", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("#EXTINF:"), std::string::npos);
+    EXPECT_NE(r.out.find("\r\n/music/"), std::string::npos) << r.out;
+}
+
+struct BadRun {
+    std::vector<std::string> args;  // after "generate"; {RULES} and {DIR} are replaced
+    int status;
+    const char* says;
+};
+
+TEST_F(RotagenProgram, RefusesBadInputWithAReasonAndWritesNothing) {
+    test::writeFile(dir.file("bad.rot"), "hour = 60\nmusic genre=\n");
+    const BadRun cases[] = {
+        {{"--tracks", "{DIR}/library.tsv", "--rules", "{DIR}/bad.rot", "-o", "{DIR}/out.m3u"},
+         1,
+         "bad.rot: строка 2: у фильтра «genre» пустое значение"},
+        {{"--tracks", "{DIR}/library.tsv", "-o", "{DIR}/out.m3u"}, 2, "--rules FILE is required"},
+        {{"--tracks", "{DIR}/library.tsv", "--rules", "{DIR}/day.rot", "--hours", "0", "-o",
+          "{DIR}/out.m3u"},
+         2,
+         "--hours"},
+        {{"--tracks", "{DIR}/library.tsv", "--rules", "{DIR}/day.rot", "--start", "25:00", "-o",
+          "{DIR}/out.m3u"},
+         2,
+         "--start"},
+        {{"--rules", "{DIR}/day.rot", "--shuffle", "yes"}, 2, "unknown option «--shuffle»"},
+        {{"--db", "{DIR}/none.dfs", "--rules", "{DIR}/day.rot", "-o", "{DIR}/out.m3u"},
+         1,
+         "не найдена"},
+        {{"--tracks", "{DIR}/day.rot", "--rules", "{DIR}/day.rot", "-o", "{DIR}/out.m3u"},
+         1,
+         "строка 1: ожидается 7 столбцов"},
+        {{"--tracks", "{DIR}/library.tsv", "--rules", "{DIR}/day.rot", "-o",
+          "{DIR}/no/such/folder/out.m3u"},
+         1,
+         "SaveToFile"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"generate"};
+        for (std::string a : c.args) {
+            if (const auto at = a.find("{DIR}"); at != std::string::npos) {
+                a.replace(at, 5, dir.path());
+            }
+            args.push_back(a);
+        }
+        const ProgramRun r = run(args);
+        EXPECT_EQ(r.status, c.status) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.m3u"))) << c.says;
+    }
+}
+
+// Sets an environment variable for the programs a test starts, and puts it back afterwards.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(RotagenProgram, StartedWithADatabaseItOpensThePortThePlayerLooksFor) {
+    // What the player does after starting the generator: look for its port for up to five
+    // seconds, ping it (a running generator answers 1000), and register.
+    const std::string runtime = "/tmp/nct-rg-" + std::to_string(::getpid());
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const ScopedEnv xdg("XDG_RUNTIME_DIR", runtime);
+    const ScopedEnv home("NOCTIVA_HOME", dir.path());
+    const ScopedEnv qpa("QT_QPA_PLATFORM", "offscreen");
+    const ports::PortFolder folder = ports::PortFolder::forUser();
+
+    test::RunningProgram generator({kProgram, dir.file("library.tsv")}, STDERR_FILENO);
+    ASSERT_TRUE(generator.started());
+    std::optional<ports::Handle> found;
+    for (int poll = 0; poll < 50 && !found; ++poll) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        found = ports::findPort(folder, "TRotagenWnd");
+    }
+    ASSERT_TRUE(found.has_value()) << "no generator port within 5 s";
+    EXPECT_EQ(ports::sendMessage(folder, *found, {ports::MSG_PING, 0, 0}),
+              std::optional<std::int32_t>(ports::kGeneratorPingAnswer));
+    EXPECT_TRUE(ports::sendMessage(folder, *found, {ports::MSG_REGISTER, 4242, 0}).has_value());
+    // The new data folder got its sample rotation.
+    EXPECT_TRUE(std::filesystem::exists(dir.file("Rotations/Default.rot")));
+
+    generator.signal(SIGTERM);
+    generator.finish();
+    std::filesystem::remove_all(runtime);
+}
+
+#ifdef NOCTIVA_ROTAGEN_PROGRAM
+// The parent of a process, from /proc; -1 when it is gone.
+pid_t parentOf(pid_t pid) {
+    std::string stat;
+    if (!base::readWholeFile("/proc/" + std::to_string(pid) + "/stat", stat)) {
+        return -1;
+    }
+    // "pid (name) state ppid ...": the name may hold blanks, so count from its closing bracket.
+    const std::size_t close = stat.rfind(')');
+    int ppid = -1;
+    if (close == std::string::npos ||
+        std::sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) != 1) {
+        return -1;
+    }
+    return ppid;
+}
+
+TEST_F(RotagenProgram, PlayerLinkStartsItOnceAndThenReusesIt) {
+    const std::string runtime = "/tmp/nct-rl-" + std::to_string(::getpid());
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const ScopedEnv xdg("XDG_RUNTIME_DIR", runtime);
+    const ScopedEnv home("NOCTIVA_HOME", dir.path());
+    const ScopedEnv qpa("QT_QPA_PLATFORM", "offscreen");
+    const ports::PortFolder folder = ports::PortFolder::forUser();
+
+    ports::Port player(folder, "TForm1", "Player",
+                       [](const ports::Message&) { return ports::kPlayerPingAnswer; });
+    link::LinkOptions options;
+    options.programFolder = std::filesystem::path(kProgram).parent_path();
+    link::CompanionLink companions(player, options);
+
+    auto start = [&] {
+        std::optional<link::GeneratorOutcome> outcome;
+        companions.startGenerator(dir.file("library.tsv"),
+                                  [&](link::GeneratorOutcome o) { outcome = o; });
+        for (int poll = 0; poll < 60 && !outcome; ++poll) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            player.processPending();
+            companions.step();
+        }
+        return outcome;
+    };
+    EXPECT_EQ(start(), link::GeneratorOutcome::Started);
+    const auto generator = companions.generatorHandle();
+    ASSERT_TRUE(generator.has_value());
+    // A second "Создать..." finds it answering the ping and starts no other.
+    EXPECT_EQ(start(), link::GeneratorOutcome::Reused);
+    EXPECT_EQ(companions.generatorHandle(), generator);
+
+    // The generator outlives the player's link, so the test ends the one it started.
+    const pid_t pid = static_cast<pid_t>(*generator >> 8);
+    ASSERT_EQ(parentOf(pid), ::getpid());
+    ::kill(pid, SIGTERM);
+    for (int poll = 0; poll < 50 && parentOf(pid) == ::getpid(); ++poll) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        companions.step();  // reaps it
+    }
+    std::filesystem::remove_all(runtime);
+}
+#endif
+
+}  // namespace
+}  // namespace noctiva::companions::rotagen
