@@ -14,6 +14,7 @@ packages=(
     ffmpeg sox xvfb xauth pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
     libqt6svg6  # the player's SVG images (tool bar, tabs, tray)
     xdotool x11-apps python3  # the end-to-end test: keys, window screenshots (xwd), checks
+    dbus-daemon  # the media-player interface's test runs a private session bus
 )
 
 missing=()

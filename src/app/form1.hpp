@@ -21,7 +21,9 @@
 #include "audio/audio_types.hpp"
 #include "automation/fade_timer.hpp"
 #include "automation/playout.hpp"
+#include "automation/recovery_journal.hpp"
 #include "base/clock.hpp"
+#include "config/integration_settings.hpp"
 #include "config/presets.hpp"
 #include "config/profile_files.hpp"
 #include "engine/audio_context.hpp"
@@ -46,6 +48,9 @@ class FindDialog;
 class ScheduleTab;
 class TagEditorTab;
 class TNotesFrm;
+class TfrmSettings;
+class MprisService;
+struct MprisState;
 
 // How the window is started: the program uses the defaults; tests choose a data folder, a
 // device-less backend and recorded boxes.
@@ -221,6 +226,23 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void refreshJingleCaptions();
     void jingleStarted(automation::JinglePlayer& player) override;
     void jingleClosed(const automation::JinglePlayer& player) override;
+
+    // form1_integration.cpp: the now-playing files, the media-player interface on the session
+    // bus, and the recovery journal (written while the air runs, offered after an unclean exit).
+    void startIntegration();
+    void applyIntegrationSettings(const config::IntegrationSettings& settings);
+    MprisState mprisState();
+    void offerRecovery();
+    void integrationTick();
+    void closeIntegration();
+    void playoutEvent(const automation::PlayoutEvent& event) override;
+    void addIntegrationPage(TfrmSettings& dialog);
+    config::IntegrationSettings integration_;
+    std::unique_ptr<automation::RecoveryKeeper> recovery_;
+    std::unique_ptr<MprisService> mpris_;
+    bool recoveryArmed_ = false;
+    bool nowPlayingFailureShown_ = false;
+    std::uint64_t starts_ = 0;
 
     FormOptions options_;
     std::string dataFolder_;
