@@ -46,6 +46,7 @@ IntegrationPage::IntegrationPage(std::string dataFolder, Boxes& boxes, QWidget* 
 void IntegrationPage::load() {
     const config::IntegrationSettings settings =
         config::ReadIntegrationSettings(config::systemIniPath(dataFolder_));
+    loaded_ = settings;
     cbNowPlaying_->setChecked(settings.NowPlaying);
     cbMpris_->setChecked(settings.Mpris);
     cbResume_->setChecked(settings.ResumeWithoutAsking);
@@ -60,6 +61,11 @@ config::IntegrationSettings IntegrationPage::chosen() const {
 }
 
 bool IntegrationPage::save() {
+    const config::IntegrationSettings settings = chosen();
+    if (settings == loaded_) {
+        // Nothing changed: "system.ini" stays exactly as it is.
+        return true;
+    }
     return config::WriteIntegrationSettings(config::systemIniPath(dataFolder_), chosen(), boxes_);
 }
 

@@ -32,6 +32,7 @@ class IntegrationPage final : public QWidget {
     QCheckBox* cbNowPlaying_ = nullptr;
     QCheckBox* cbMpris_ = nullptr;
     QCheckBox* cbResume_ = nullptr;
+    config::IntegrationSettings loaded_;
 };
 
 }  // namespace noctiva::app

@@ -16,6 +16,8 @@ struct IntegrationSettings {
     bool Mpris = false;
     // After an unclean exit the air is resumed at start-up without asking first.
     bool ResumeWithoutAsking = false;
+
+    bool operator==(const IntegrationSettings&) const = default;
 };
 
 // Missing keys, and a missing file, give the defaults.
