@@ -234,6 +234,7 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     MprisState mprisState();
     void offerRecovery();
     void integrationTick();
+    void saveJournal();
     void closeIntegration();
     void playoutEvent(const automation::PlayoutEvent& event) override;
     void addIntegrationPage(TfrmSettings& dialog);
@@ -243,6 +244,7 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     bool recoveryArmed_ = false;
     bool nowPlayingFailureShown_ = false;
     std::uint64_t starts_ = 0;
+    std::int64_t journalSavedMs_ = 0;
 
     FormOptions options_;
     std::string dataFolder_;

@@ -18,9 +18,10 @@ namespace noctiva::app {
 
 namespace {
 
-// The journal is written every 20 main ticks (one second): a resumed entry starts again within
-// a second of where the air stopped.
-constexpr std::uint64_t kJournalTicks = 20;
+// The journal is written twice a second by the clock, not by counting ticks (which a busy
+// machine delays): a resumed entry starts again well within a second of where the air stopped,
+// even when a write lands a tick late.
+constexpr std::int64_t kJournalMs = 500;
 constexpr std::uint64_t kBusTicks = 10;
 
 QString fromCore(const std::string& text) {
@@ -112,14 +113,19 @@ void TForm1::offerRecovery() {
             LVMaster_->viewport()->update();
         }
         recoveryArmed_ = true;
-        recovery_->Save(*playout_, lists_);
+        saveJournal();
     });
+}
+
+void TForm1::saveJournal() {
+    journalSavedMs_ = clock_.monotonicMs();
+    recovery_->Save(*playout_, lists_);
 }
 
 void TForm1::integrationTick() {
     const std::uint64_t ticks = playout_->MainTicks();
-    if (recoveryArmed_ && ticks % kJournalTicks == 0) {
-        recovery_->Save(*playout_, lists_);
+    if (recoveryArmed_ && clock_.monotonicMs() - journalSavedMs_ >= kJournalMs) {
+        saveJournal();
     }
     if (mpris_ && ticks % kBusTicks == 0) {
         mpris_->refresh();
@@ -140,7 +146,7 @@ void TForm1::playoutEvent(const automation::PlayoutEvent& event) {
     }
     ++starts_;
     if (recoveryArmed_) {
-        recovery_->Save(*playout_, lists_);
+        saveJournal();
     }
     if (integration_.NowPlaying) {
         const automation::NowPlayingWriter writer(dataFolder_);

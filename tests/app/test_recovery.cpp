@@ -113,6 +113,7 @@ void TestRecovery::aKilledPlayerResumesItsEntryAndACleanCloseLeavesNothing() {
     const std::string second = files[1].toStdString();
     QTRY_COMPARE(window->playout().CurrentDeck().GetFileName(), second);
     const int resumedAt = window->playout().CurrentDeck().GetPosition();
+    qInfo("killed at %d ms into the entry, resumed at %d ms", lastPosition, resumedAt);
     QVERIFY2(
         resumedAt >= lastPosition - 1000 && resumedAt <= lastPosition + 1000,
         qPrintable(
