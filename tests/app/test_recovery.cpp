@@ -29,6 +29,11 @@ bool writeText(const QString& path, const QByteArray& bytes) {
            file.write(bytes) == bytes.size();
 }
 
+QByteArray readText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // The child: the player on the data folder, Master filled with the given files and the second
 // one on air; its position printed every 50 ms until it is killed.
 int runAirChild(const std::string& dataFolder, const QStringList& files) {
@@ -64,6 +69,8 @@ class TestRecovery : public QObject {
   private Q_SLOTS:
     void initTestCase() { QVERIFY(fx_.setUp(0)); }
     void aKilledPlayerResumesItsEntryAndACleanCloseLeavesNothing();
+    void withoutTheSettingTheOperatorIsAskedAndABadJournalIsReported_data();
+    void withoutTheSettingTheOperatorIsAskedAndABadJournalIsReported();
 
   private:
     FormFixture fx_;
@@ -137,6 +144,39 @@ void TestRecovery::aKilledPlayerResumesItsEntryAndACleanCloseLeavesNothing() {
     QCOMPARE(window->lists().master().highlighted(), -1);
     QCOMPARE(window->playout().CurrentDeck().GetFileName(), std::string());
     QVERIFY(fx_.boxes().empty());
+}
+
+void TestRecovery::withoutTheSettingTheOperatorIsAskedAndABadJournalIsReported_data() {
+    QTest::addColumn<QByteArray>("journal");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("unclean, asked (and declined)")
+        << QByteArray(
+               "Noctiva recovery journal 1\nclean=0\nmaster=noname\nindex=0\n"
+               "file=/music/a.wav\nposition=5000\nrepeat=0\nbreak=0\nshuffle=0\n"
+               "repeatList=0\n")
+        << QStringLiteral("Возобновить эфир");
+    QTest::newRow("unreadable") << QByteArray("Noctiva recovery journal 1\nclean=0\nindex=")
+                                << QStringLiteral("не удалось прочитать");
+}
+
+void TestRecovery::withoutTheSettingTheOperatorIsAskedAndABadJournalIsReported() {
+    QFETCH(QByteArray, journal);
+    QFETCH(QString, box);
+    fx_.reset();
+    const QString data = QString::fromStdString(fx_.dataFolder());
+    QVERIFY(writeText(data + QStringLiteral("Recovery.jnl"), journal));
+    QVERIFY(writeText(data + QStringLiteral("Temp/Recovery.m3u"),
+                      "#EXTM3U\r\n#EXTINF:1,a\r\n/music/a.wav\r\n"));
+    auto window = fx_.makeWindow();
+    QVERIFY(window);
+    QTRY_COMPARE(fx_.boxes().size(), std::size_t{1});
+    QVERIFY2(QString::fromStdString(fx_.boxes()[0]).contains(box), fx_.boxes()[0].c_str());
+    // Nothing was resumed, and the journal now tells of this run.
+    QCOMPARE(window->lists().master().size(), 0);
+    QCOMPARE(window->playout().CurrentDeck().GetFileName(), std::string());
+    QTRY_VERIFY(readText(data + QStringLiteral("Recovery.jnl")).contains("\nindex=-1\n"));
+    window.reset();
+    QVERIFY(!QFile::exists(data + QStringLiteral("Recovery.jnl")));
 }
 
 int main(int argc, char** argv) {
