@@ -16,6 +16,7 @@ packages=(
     xdotool x11-apps python3  # the end-to-end test: keys, window screenshots (xwd), checks
     # vault's PostgreSQL store: the client library, and a server the tests start in a folder
     libpq-dev postgresql
+    dbus-daemon  # the media-player interface's test runs a private session bus
 )
 
 missing=()

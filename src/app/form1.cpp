@@ -10,6 +10,7 @@
 
 #include "app/debug_window.hpp"
 #include "app/find_dialog.hpp"
+#include "app/mpris_service.hpp"
 #include "base/data_folder.hpp"
 #include "base/version.hpp"
 #include "config/output_settings.hpp"
@@ -101,11 +102,15 @@ TForm1::TForm1(FormOptions options)
         move(area.left() + left, area.top() + top);
     }
     connectTagsAndNotes();
+    startIntegration();
     qApp->installEventFilter(this);
 }
 
 TForm1::~TForm1() {
     qApp->removeEventFilter(this);
+    // A window that goes without a close (the program ends by the way of its code) leaves
+    // nothing to resume either; only a process that was killed or crashed does.
+    closeIntegration();
     closing_ = true;
     shutdownCompanions();
     maintimer_.stop();
@@ -159,6 +164,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     lists_.setCurrentList(playlists::ListId::Master);
     SaveProfile(profiles_.defaultProfilePath());
     shutdownCompanions();
+    closeIntegration();
     playout_->CurrentDeck().Stop();
     playout_->OtherDeck().Stop();
     if (deviceOk_) {

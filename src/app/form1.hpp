@@ -21,9 +21,11 @@
 #include "audio/audio_types.hpp"
 #include "automation/fade_timer.hpp"
 #include "automation/playout.hpp"
+#include "automation/recovery_journal.hpp"
 #include "base/clock.hpp"
 #include "companions/link/companion_link.hpp"
 #include "companions/ports/port.hpp"
+#include "config/integration_settings.hpp"
 #include "config/presets.hpp"
 #include "config/profile_files.hpp"
 #include "engine/audio_context.hpp"
@@ -48,6 +50,9 @@ class FindDialog;
 class ScheduleTab;
 class TagEditorTab;
 class TNotesFrm;
+class TfrmSettings;
+class MprisService;
+struct MprisState;
 
 // How the window is started: the program uses the defaults; tests choose a data folder, a
 // device-less backend and recorded boxes.
@@ -242,6 +247,24 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void edFindTextChange();
     void addAllFindResults();
     std::vector<playlists::FoundTrack> findResultTracks(const std::vector<int>& rows) const;
+    // form1_integration.cpp: the now-playing files, the media-player interface on the session
+    // bus, and the recovery journal (written while the air runs, offered after an unclean exit).
+    void startIntegration();
+    void applyIntegrationSettings(const config::IntegrationSettings& settings);
+    MprisState mprisState();
+    void offerRecovery();
+    void integrationTick();
+    void saveJournal();
+    void closeIntegration();
+    void playoutEvent(const automation::PlayoutEvent& event) override;
+    void addIntegrationPage(TfrmSettings& dialog);
+    config::IntegrationSettings integration_;
+    std::unique_ptr<automation::RecoveryKeeper> recovery_;
+    std::unique_ptr<MprisService> mpris_;
+    bool recoveryArmed_ = false;
+    bool nowPlayingFailureShown_ = false;
+    std::uint64_t starts_ = 0;
+    std::int64_t journalSavedMs_ = 0;
 
     FormOptions options_;
     std::string dataFolder_;

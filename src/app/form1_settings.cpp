@@ -24,6 +24,7 @@ void TForm1::aSettingsExecute() {
         devices->load();
         dialog.addPage(devices, QStringLiteral("Устройства"));
         connect(&dialog, &QDialog::accepted, devices, [devices] { devices->save(); });
+        addIntegrationPage(dialog);
         dialog.exec();
     }
     update();

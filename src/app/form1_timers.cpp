@@ -55,6 +55,7 @@ void TForm1::maintimerTimer() {
         TBar1_->setFollowedValue(playout_->PositionBar());
     }
     setIfChanged(Label29_, fromCore(playout_->StatusText()));
+    integrationTick();
 }
 
 void TForm1::Timer1Timer() {
@@ -73,6 +74,7 @@ void TForm1::FirstTickStartup() {
     tagEditor_->fillGenres();
     LoadProfile(profiles_.defaultProfilePath());
     showFileName();
+    offerRecovery();
     startupDone_ = true;
     reportDeviceFallback();
     if (!deviceOk_) {

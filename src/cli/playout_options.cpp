@@ -90,14 +90,16 @@ std::string parsePoint(const std::string& option, const std::string& value,
 }  // namespace
 
 const char* PlayoutUsage(PlayoutCommand command) {
-    return command == PlayoutCommand::Render ? "render [--home DIR] [--profile FILE.prf] [--rate "
-                                               "HZ] [--mix CAT=SEC]... [--fade CAT=SEC]... "
-                                               "[--repeat-list] [--shuffle --seed N] [--start "
-                                               "\"YYYY-MM-DD HH:MM:SS\"] [--max-seconds S] "
-                                               "-o OUT.wav PLAYLIST.m3u"
-                                             : "play [--home DIR] [--profile FILE.prf] [--rate HZ] "
-                                               "[--mix CAT=SEC]... [--fade CAT=SEC]... "
-                                               "[--repeat-list] [--shuffle --seed N] PLAYLIST.m3u";
+    return command == PlayoutCommand::Render
+               ? "render [--home DIR] [--profile FILE.prf] [--rate "
+                 "HZ] [--mix CAT=SEC]... [--fade CAT=SEC]... "
+                 "[--repeat-list] [--shuffle --seed N] [--now-playing DIR] [--start "
+                 "\"YYYY-MM-DD HH:MM:SS\"] [--max-seconds S] "
+                 "-o OUT.wav PLAYLIST.m3u"
+               : "play [--home DIR] [--profile FILE.prf] [--rate HZ] "
+                 "[--mix CAT=SEC]... [--fade CAT=SEC]... "
+                 "[--repeat-list] [--shuffle --seed N] [--now-playing DIR] "
+                 "PLAYLIST.m3u";
 }
 
 std::string ParsePlayoutOptions(const CommandArgs& args, PlayoutCommand command,
@@ -107,22 +109,23 @@ std::string ParsePlayoutOptions(const CommandArgs& args, PlayoutCommand command,
         const std::string& arg = args[i];
         const bool takesValue =
             arg == "--home" || arg == "--profile" || arg == "--rate" || arg == "--mix" ||
-            arg == "--fade" || arg == "--seed" ||
+            arg == "--fade" || arg == "--seed" || arg == "--now-playing" ||
             (render && (arg == "--start" || arg == "--max-seconds" || arg == "-o"));
         if (takesValue) {
             if (i + 1 >= args.size()) {
                 return arg + " needs a value";
             }
             const std::string& value = args[++i];
-            if (arg == "--home" || arg == "--profile" || arg == "-o") {
+            if (arg == "--home" || arg == "--profile" || arg == "-o" || arg == "--now-playing") {
                 if (value.empty()) {
                     return arg + " needs a value";
                 }
-                std::string& target = arg == "--home"      ? out.home
-                                      : arg == "--profile" ? out.profile
-                                                           : out.output;
+                std::string& target = arg == "--home"          ? out.home
+                                      : arg == "--profile"     ? out.profile
+                                      : arg == "--now-playing" ? out.nowPlaying
+                                                               : out.output;
                 target = value;
-                if (arg == "--home" && target.back() != '/') {
+                if ((arg == "--home" || arg == "--now-playing") && target.back() != '/') {
                     target += '/';
                 }
             } else if (arg == "--rate") {

@@ -27,6 +27,9 @@ struct PlayoutCommandOptions {
     bool shuffle = false;
     std::optional<std::uint32_t> seed;
     std::string playlist;
+    // The folder "NowPlaying.json" and "NowPlaying.txt" are written to at each start; empty:
+    // none are written.
+    std::string nowPlaying;
     // render only
     std::optional<base::LocalTime> start;
     std::optional<double> maxSeconds;

@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include "automation/now_playing.hpp"
 #include "automation/profile_apply.hpp"
 #include "base/data_folder.hpp"
 #include "cli/absolute_path.hpp"
@@ -73,7 +76,11 @@ PlayoutSession::PlayoutSession(const PlayoutCommandOptions& options,
       info_(output.CDDevice),
       lists_(clipboard_, info_, messages_),
       fadeTimer_(fadeTimer),
-      rate_(output.SampleRate) {}
+      rate_(output.SampleRate) {
+    if (!options.nowPlaying.empty()) {
+        nowPlaying_.emplace(options.nowPlaying);
+    }
+}
 
 PlayoutSession::~PlayoutSession() {
     playout_.reset();
@@ -87,6 +94,13 @@ int PlayoutSession::Prepare(std::string& error) {
     if (!options_.profile.empty()) {
         if (const std::string why = unreadable(options_.profile); !why.empty()) {
             error = "cannot read the profile '" + options_.profile + "': " + why;
+            return 2;
+        }
+    }
+    if (nowPlaying_) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options_.nowPlaying, ec)) {
+            error = "the now-playing folder '" + options_.nowPlaying + "' is not a folder";
             return 2;
         }
     }
@@ -227,6 +241,15 @@ void PlayoutSession::playoutEvent(const automation::PlayoutEvent& event) {
     } else if (event.kind == automation::PlayoutEvent::Kind::Start) {
         startSinceSilence_ = true;
         silenceFutile_ = false;
+    }
+    if (event.kind == automation::PlayoutEvent::Kind::Start && nowPlaying_) {
+        const base::LocalTime startedAt = base::toLocalTime(context_.Clock().wallNow());
+        const std::string failure = nowPlaying_->Write(
+            automation::NowPlayingAt(*playout_, lists_.master(), event, startedAt));
+        if (!failure.empty()) {
+            // The air goes on; whoever reads the files sees the last entry until the next start.
+            std::fprintf(stderr, "now playing: %s\n", failure.c_str());
+        }
     }
     const std::string line = EventJson(event, rate_) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "audio/audio_types.hpp"
 #include "automation/fade_timer.hpp"
+#include "automation/now_playing.hpp"
 #include "automation/playout.hpp"
 #include "base/clock.hpp"
 #include "base/user_messages.hpp"
@@ -73,6 +75,7 @@ class PlayoutSession final : public automation::PlayoutObserver {
     automation::FadeTimer& fadeTimer_;
     std::unique_ptr<automation::Playout> playout_;
     int rate_;
+    std::optional<automation::NowPlayingWriter> nowPlaying_;
 
     // The silence detector's last action started nothing (every entry failed or the list ran
     // out); with nothing else changed, it would start nothing again.

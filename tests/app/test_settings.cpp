@@ -314,12 +314,13 @@ class TestSettings : public QObject {
             QCOMPARE(titles,
                      QStringList({QStringLiteral("Общие"), QStringLiteral("Линейный вход"),
                                   QStringLiteral("Отчет"), QStringLiteral("Детектор тишины"),
-                                  QStringLiteral("Выход"), QStringLiteral("Устройства")}));
+                                  QStringLiteral("Выход"), QStringLiteral("Устройства"),
+                                  QStringLiteral("Интеграция")}));
             // The window adds the device page.
             QVERIFY(tabs->widget(5)->findChild<QComboBox*>(QStringLiteral("cbOutputDevice")));
             auto* extra = new QWidget;
             d.addPage(extra, QStringLiteral("Ещё"));
-            QCOMPARE(tabs->tabText(6), QStringLiteral("Ещё"));
+            QCOMPARE(tabs->tabText(tabs->count() - 1), QStringLiteral("Ещё"));
             QCOMPARE(extra->parentWidget()->parentWidget(), tabs);
 
             auto* rates = child<QComboBox>(d, "ComboBox1");
@@ -601,6 +602,39 @@ class TestSettings : public QObject {
                 ? std::vector<std::string>{": Настройки вступят в силу после перезапуска программы"}
                 : std::vector<std::string>{};
         QCOMPARE(fx_.boxes(), expected);
+        window->close();
+    }
+
+    // The integration page: off by default, its choice written to its own section on "ОК" and in
+    // force at once (the next start writes the now-playing files), nothing written on "Отмена".
+    void integrationPageWritesItsSectionAndTakesEffect() {
+        auto window = makeWindow();
+        QVERIFY(window);
+        withSettings(*window, [](TfrmSettings& d) {
+            for (const char* name : {"cbNowPlaying", "cbMpris", "cbResume"}) {
+                auto* box = child<QCheckBox>(d, name);
+                QVERIFY(box != nullptr);
+                QVERIFY(!box->isChecked());
+                QVERIFY(!box->accessibleName().isEmpty());
+            }
+            child<QCheckBox>(d, "cbResume")->setChecked(true);
+            clickCancel(d);
+        });
+        QVERIFY(!QFile::exists(file("system.ini")));
+        withSettings(*window, [](TfrmSettings& d) {
+            child<QCheckBox>(d, "cbNowPlaying")->setChecked(true);
+            clickOk(d);
+        });
+        QVERIFY(readBytes(file("system.ini"))
+                    .contains("[Integration]\r\nNowPlaying=1\r\nMpris=0\r\nResumeWithoutAsking=0"));
+        const std::vector<QString> tones{fx_.path() + "/first.wav", fx_.path() + "/second.wav"};
+        for (const QString& tone : tones) {
+            QVERIFY(noctiva::testing::makeTone(tone, 1.0, 440));
+        }
+        FormFixture::fillMaster(*window, tones);
+        window->lists().master().setHighlighted(0);
+        window->playout().aPlay();
+        QTRY_COMPARE(readBytes(file("NowPlaying.txt")), QByteArray("first\nsecond\n"));
         window->close();
     }
 
