@@ -27,6 +27,8 @@ struct PlayoutCommandOptions {
     bool shuffle = false;
     std::optional<std::uint32_t> seed;
     std::string playlist;
+    // --loudness TARGET: every track brought to TARGET LUFS (the profile's setting otherwise)
+    std::optional<double> loudnessTarget;
     // render only
     std::optional<base::LocalTime> start;
     std::optional<double> maxSeconds;
