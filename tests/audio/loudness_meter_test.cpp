@@ -13,35 +13,14 @@
 #include "audio/loudness_meter.hpp"
 #include "offline_helpers.hpp"
 #include "support/fixtures.hpp"
+#include "support/float_wav.hpp"
 
 namespace noctiva::audio {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// A 32-bit float WAV of interleaved samples: the level written is the level read.
-std::string writeFloatWav(const std::string& path, int rate, int channels,
-                          const std::vector<float>& samples) {
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 4);
-    std::string bytes;
-    auto put32 = [&](std::uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
-    auto put16 = [&](std::uint16_t v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
-    bytes += "RIFF";
-    put32(36 + dataBytes);
-    bytes += "WAVEfmt ";
-    put32(16);
-    put16(3);  // IEEE float
-    put16(static_cast<std::uint16_t>(channels));
-    put32(static_cast<std::uint32_t>(rate));
-    put32(static_cast<std::uint32_t>(rate * channels * 4));
-    put16(static_cast<std::uint16_t>(channels * 4));
-    put16(32);
-    bytes += "data";
-    put32(dataBytes);
-    bytes.append(reinterpret_cast<const char*>(samples.data()), dataBytes);
-    noctiva::test::writeFile(path, bytes);
-    return path;
-}
+using noctiva::test::writeFloatWav;
 
 // `seconds` of a sine of peak `amplitude` on every channel.
 std::vector<float> sine(double frequency, double amplitude, double seconds, int rate, int channels,
