@@ -10,6 +10,7 @@
 
 #include "app/debug_window.hpp"
 #include "app/find_dialog.hpp"
+#include "app/loudness_watch.hpp"
 #include "base/data_folder.hpp"
 #include "base/version.hpp"
 #include "config/output_settings.hpp"
@@ -85,6 +86,7 @@ TForm1::TForm1(FormOptions options)
     connectTransport();
     connectLists();
     connectSchedule();
+    connectLoudness();
     buildTray();
 
     dbgFrm_ = new TDbgFrm([this] { return playout_->Debug(); }, this);

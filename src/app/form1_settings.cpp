@@ -2,6 +2,7 @@
 // follows it and every profile load.
 #include "app/device_page.hpp"
 #include "app/form1.hpp"
+#include "app/loudness_page.hpp"
 #include "app/settings_dialog.hpp"
 #include "config/output_settings.hpp"
 #include "engine/output_setup.hpp"
@@ -24,6 +25,11 @@ void TForm1::aSettingsExecute() {
         devices->load();
         dialog.addPage(devices, QStringLiteral("Устройства"));
         connect(&dialog, &QDialog::accepted, devices, [devices] { devices->save(); });
+        // Loudness levelling: kept in the profile, applied from the next track on.
+        auto* loudness = new LoudnessPage(context_);
+        loudness->load();
+        dialog.addPage(loudness, QStringLiteral("Громкость"));
+        connect(&dialog, &QDialog::accepted, loudness, [loudness] { loudness->save(); });
         dialog.exec();
     }
     update();

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <utility>
 
 namespace noctiva::engine {
@@ -42,6 +43,8 @@ std::string LoudnessLibrary::Load() {
 }
 
 std::string LoudnessLibrary::Save() {
+    // The worker and the owner may both save: one write at a time, each of the newest entries.
+    std::lock_guard saving(saveLock_);
     std::string content;
     {
         std::lock_guard guard(lock_);
@@ -55,7 +58,8 @@ std::string LoudnessLibrary::Save() {
     if (!outcome.ok()) {
         std::lock_guard guard(lock_);
         dirty_ = true;
-        return base::writeStepName(outcome.failedStep);
+        return std::string(base::writeStepName(outcome.failedStep)) + ": " +
+               std::strerror(outcome.error);
     }
     return {};
 }
@@ -81,7 +85,14 @@ std::optional<audio::LoudnessMeasure> LoudnessLibrary::Lookup(const std::string&
     if (mode_ == Mode::OnDemand) {
         return measureAndStore(path, *stamp);
     }
-    Request({path});
+    bool added = false;
+    {
+        std::lock_guard guard(lock_);
+        added = enqueueLocked(path);
+    }
+    if (added) {
+        wake_.notify_one();
+    }
     return std::nullopt;
 }
 
@@ -89,25 +100,28 @@ void LoudnessLibrary::Request(const std::vector<std::string>& paths) {
     if (mode_ != Mode::Background) {
         return;
     }
+    // Lists are handed over whole on every change: each path is taken once per run, and the
+    // file itself is looked at on the worker, never on the caller's thread.
     bool added = false;
     {
         std::lock_guard guard(lock_);
         for (const std::string& path : paths) {
-            if (queued_.count(path) != 0) {
-                continue;
+            if (requested_.insert(path).second) {
+                added = enqueueLocked(path) || added;
             }
-            const auto stamp = config::stampOf(path);
-            if (!stamp || !wantedLocked(path, *stamp)) {
-                continue;
-            }
-            queue_.push_back(path);
-            queued_.insert(path);
-            added = true;
         }
     }
     if (added) {
         wake_.notify_one();
     }
+}
+
+bool LoudnessLibrary::enqueueLocked(const std::string& path) {
+    if (!queued_.insert(path).second) {
+        return false;
+    }
+    queue_.push_back(path);
+    return true;
 }
 
 void LoudnessLibrary::WaitIdle() {
@@ -157,7 +171,14 @@ void LoudnessLibrary::workerLoop() {
         busy_ = true;
         guard.unlock();
         if (const auto stamp = config::stampOf(path)) {
-            measureAndStore(path, *stamp);
+            bool wanted = false;
+            {
+                std::lock_guard check(lock_);
+                wanted = wantedLocked(path, *stamp);
+            }
+            if (wanted) {
+                measureAndStore(path, *stamp);
+            }
         }
         if (Pending() == 0) {
             Save();

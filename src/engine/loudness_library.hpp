@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "config/loudness_cache.hpp"
@@ -32,6 +33,7 @@ class LoudnessLibrary final : public LoudnessSource {
     LoudnessLibrary(const LoudnessLibrary&) = delete;
     LoudnessLibrary& operator=(const LoudnessLibrary&) = delete;
 
+    const std::string& CacheFile() const { return cacheFile_; }
     // Reads the cache file; returns what is wrong with it (it is then ignored), else "".
     std::string Load();
     // Writes the cache file if anything was measured since; returns the failed write's text
@@ -39,7 +41,8 @@ class LoudnessLibrary final : public LoudnessSource {
     std::string Save();
 
     std::optional<audio::LoudnessMeasure> Lookup(const std::string& path) override;
-    // Queues the tracks not measured yet (files only: the line input and CD tracks are skipped).
+    // Queues the tracks not measured yet (files only: the line input and CD tracks are skipped
+    // by the worker). Cheap enough to call with a whole list on every change of it.
     void Request(const std::vector<std::string>& paths);
     // Blocks until the queue is empty and the worker idle (tests, the end of a headless run).
     void WaitIdle();
@@ -52,10 +55,13 @@ class LoudnessLibrary final : public LoudnessSource {
     void workerLoop();
     // Under lock_: whether the track needs measuring.
     bool wantedLocked(const std::string& path, const config::FileStamp& stamp) const;
+    // Under lock_: puts the track in the queue unless it waits there already.
+    bool enqueueLocked(const std::string& path);
 
     const std::string cacheFile_;
     const Mode mode_;
     mutable std::mutex lock_;
+    std::mutex saveLock_;
     std::condition_variable wake_;
     std::condition_variable idle_;
     config::LoudnessCache cache_;
@@ -64,6 +70,7 @@ class LoudnessLibrary final : public LoudnessSource {
     std::set<std::pair<std::string, std::int64_t>> failed_;
     std::deque<std::string> queue_;
     std::set<std::string> queued_;
+    std::unordered_set<std::string> requested_;  // every path Request was given
     bool busy_ = false;
     bool dirty_ = false;
     std::atomic<bool> quit_{false};

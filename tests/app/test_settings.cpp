@@ -314,12 +314,13 @@ class TestSettings : public QObject {
             QCOMPARE(titles,
                      QStringList({QStringLiteral("Общие"), QStringLiteral("Линейный вход"),
                                   QStringLiteral("Отчет"), QStringLiteral("Детектор тишины"),
-                                  QStringLiteral("Выход"), QStringLiteral("Устройства")}));
+                                  QStringLiteral("Выход"), QStringLiteral("Устройства"),
+                                  QStringLiteral("Громкость")}));
             // The window adds the device page.
             QVERIFY(tabs->widget(5)->findChild<QComboBox*>(QStringLiteral("cbOutputDevice")));
             auto* extra = new QWidget;
             d.addPage(extra, QStringLiteral("Ещё"));
-            QCOMPARE(tabs->tabText(6), QStringLiteral("Ещё"));
+            QCOMPARE(tabs->tabText(7), QStringLiteral("Ещё"));
             QCOMPARE(extra->parentWidget()->parentWidget(), tabs);
 
             auto* rates = child<QComboBox>(d, "ComboBox1");
