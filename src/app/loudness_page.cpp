@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <cmath>
 
@@ -28,6 +29,10 @@ LoudnessPage::LoudnessPage(engine::AudioContext& context, QWidget* parent)
     seLoudnessTarget_->setRange(config::kMinLoudnessTarget, config::kMaxLoudnessTarget);
     seLoudnessTarget_->setSuffix(QStringLiteral(" LUFS"));
     targetLabel->setBuddy(seLoudnessTarget_);
+    // The box's editor is what a screen reader lands on; it is reached only as a child.
+    if (auto* editor = seLoudnessTarget_->findChild<QLineEdit*>()) {
+        editor->setAccessibleName(seLoudnessTarget_->accessibleName());
+    }
 
     auto* note = new QLabel(
         QStringLiteral("Громкость каждого трека измеряется по EBU R128 при добавлении в список. "
