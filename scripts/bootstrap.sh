@@ -12,6 +12,7 @@ packages=(
     portaudio19-dev libpulse-dev libcdio-paranoia-dev libcdio-dev libsqlite3-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     ffmpeg sox xvfb xauth pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
+    libebur128-dev  # tracks' loudness and true peak
     libqt6svg6  # the player's SVG images (tool bar, tabs, tray)
     xdotool x11-apps python3  # the end-to-end test: keys, window screenshots (xwd), checks
     # vault's PostgreSQL store: the client library, and a server the tests start in a folder

@@ -10,6 +10,7 @@
 
 #include "app/debug_window.hpp"
 #include "app/find_dialog.hpp"
+#include "app/loudness_watch.hpp"
 #include "app/mpris_service.hpp"
 #include "base/data_folder.hpp"
 #include "base/version.hpp"
@@ -86,6 +87,7 @@ TForm1::TForm1(FormOptions options)
     connectTransport();
     connectLists();
     connectSchedule();
+    connectLoudness();
     buildTray();
     buildCompanions();
 

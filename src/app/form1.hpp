@@ -49,6 +49,7 @@ class TDbgFrm;
 class FindDialog;
 class ScheduleTab;
 class TagEditorTab;
+class LoudnessWatch;
 class TNotesFrm;
 class TfrmSettings;
 class MprisService;
@@ -226,6 +227,9 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void connectSchedule();
     void scheduleChanged() override;
 
+    // form1_loudness.cpp: loudness levelling's measurements, started with the window.
+    void connectLoudness();
+
     // form1_jingles.cpp: the jingle menu and buttons, the jingle windows and list editor
     void N30Click();
     void refreshJingleCaptions();
@@ -294,6 +298,10 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
 
     QTimer maintimer_;
     QTimer Timer1_;
+
+    // Loudness: the tracks of Master and the reserve measured in the background for levelling
+    // (form1_settings.cpp shows the setting). Declared after the lists it watches.
+    std::unique_ptr<LoudnessWatch> loudness_;
 
     // Widgets (owned by the window's widget tree).
     ui::TMainMenuXP* MainMenuXP1_ = nullptr;

@@ -2,6 +2,7 @@
 // (form1_companions.cpp), since the default database may have changed.
 #include "app/device_page.hpp"
 #include "app/form1.hpp"
+#include "app/loudness_page.hpp"
 #include "app/settings_dialog.hpp"
 #include "config/output_settings.hpp"
 #include "engine/output_setup.hpp"
@@ -25,6 +26,11 @@ void TForm1::aSettingsExecute() {
         dialog.addPage(devices, QStringLiteral("Устройства"));
         connect(&dialog, &QDialog::accepted, devices, [devices] { devices->save(); });
         addIntegrationPage(dialog);
+        // Loudness levelling: kept in the profile, applied from the next track on.
+        auto* loudness = new LoudnessPage(context_);
+        loudness->load();
+        dialog.addPage(loudness, QStringLiteral("Громкость"));
+        connect(&dialog, &QDialog::accepted, loudness, [loudness] { loudness->save(); });
         dialog.exec();
     }
     update();

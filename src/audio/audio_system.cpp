@@ -597,6 +597,16 @@ bool AudioSystem::stopAt(ChannelId id, std::uint64_t frame) {
     });
 }
 
+bool AudioSystem::setTrim(ChannelId id, float gain) {
+    if (!std::isfinite(gain) || gain < 0) {
+        return fail(ErrorCode::Parameter);
+    }
+    return command(id, [&](ChannelEntry& entry) {
+        entry.channel->setTrim(gain);
+        return ErrorCode::Ok;
+    });
+}
+
 std::int64_t AudioSystem::mixedPosition(ChannelId id) {
     return query(id, -1, [&](ChannelEntry& entry) {
         return entry.channel->mixedFrames() * entry.channel->format().bytesPerFrame();

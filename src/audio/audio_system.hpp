@@ -123,6 +123,10 @@ class AudioSystem {
     // sample clock (at once if that has passed). The start is kept in the channel's own playback
     // time: a pause in between holds the change back. Changes take effect in the order made.
     bool rampVolume(ChannelId channel, int volume, std::uint64_t atFrame, std::uint32_t rampFrames);
+    // A fixed gain (linear, >= 0) applied to the stream before its effects, for the track's
+    // loudness correction. Set it before the channel starts: it is fixed at the first frame
+    // mixed and later changes are ignored.
+    bool setTrim(ChannelId channel, float gain);
     // Ends the channel at frame `frame` of the sample clock (fading over its last 2 ms).
     bool stopAt(ChannelId channel, std::uint64_t frame);
     // Bytes of the stream mixed so far: the position plus what is still on its way to the

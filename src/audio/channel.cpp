@@ -402,6 +402,7 @@ void Channel::mix(float* out, std::size_t frames, std::uint64_t clock,
     const std::size_t offset = start > clock ? static_cast<std::size_t>(start - clock) : 0;
     if (!begun_) {
         takeEventsBefore(1);
+        trim_ = trimRequest_.load(std::memory_order_acquire);
         begun_ = true;
     }
     std::size_t want = frames - offset;
@@ -418,6 +419,12 @@ void Channel::mix(float* out, std::size_t frames, std::uint64_t clock,
             // File streams are cleaned on their decoder thread; a user procedure's output is
             // only seen here.
             replaceNonFinite(reinterpret_cast<float*>(scratch), got * 2);
+        }
+        if (trim_ != 1.0f) {
+            for (std::size_t i = 0; i < got; ++i) {
+                scratch[i].left *= trim_;
+                scratch[i].right *= trim_;
+            }
         }
         if (const EffectChain* chain = chain_.load(std::memory_order_acquire)) {
             for (std::size_t i = 0; i < chain->count; ++i) {

@@ -80,6 +80,10 @@ class Channel {
     bool seek(std::int64_t frame);
     void queueGain(const GainEvent& event);
     void setChain(const EffectChain* chain) { chain_.store(chain, std::memory_order_release); }
+    // A fixed gain applied before the effects (the track's loudness correction). It is taken
+    // when the first frame is mixed and held to the end: a change once the channel has begun is
+    // ignored, so a track's level never jumps part-way through.
+    void setTrim(float gain) { trimRequest_.store(gain, std::memory_order_release); }
     // Copies the last frames mixed (after effects and gains); false if the audio thread kept
     // overwriting them while they were copied.
     bool history(std::span<StereoFrame> out) const;
@@ -128,6 +132,7 @@ class Channel {
     std::atomic<bool> feedFinished_{false};
     std::atomic<ErrorCode> streamError_{ErrorCode::Ok};
     std::atomic<const EffectChain*> chain_{nullptr};
+    std::atomic<float> trimRequest_{1.0f};
 
     // Seeking: the control side asks, the decoder seeks, the audio thread flushes the ring.
     std::atomic<std::uint32_t> seekRequest_{0};
@@ -143,6 +148,7 @@ class Channel {
     // Gains, audio side. Changes made before the first frame is mixed apply from that frame on
     // without a ramp, so a stream starts at the volume and pan it was given.
     bool begun_ = false;
+    float trim_ = 1.0f;
     float gain_ = 1.0f, gainStep_ = 0, gainTarget_ = 1.0f;
     std::uint32_t gainLeft_ = 0;
     float pan_ = 0, panStep_ = 0, panTarget_ = 0;

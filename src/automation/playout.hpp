@@ -51,6 +51,10 @@ class Playout : public playlists::PlaylistSetObserver {
     // Initialises the device on the current deck (with the line input).
     void InitDevice();
 
+    // The audio shared by the decks (loudness levelling is set there).
+    engine::AudioContext& Context() { return context_; }
+    const engine::AudioContext& Context() const { return context_; }
+
     // The 50 ms main tick (also runs the schedule and the jingle players).
     void tick();
 

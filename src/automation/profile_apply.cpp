@@ -53,6 +53,9 @@ ApplyProfileResult ApplyProfile(const config::Profile& loaded,
         playout.JingleSlots[slot + 1] = profile.JinglePaths[slot];
     }
 
+    playout.Context().SetLevelling(
+        engine::Levelling{profile.Loudness.Enabled, static_cast<double>(profile.Loudness.Target)});
+
     playout.TimeTable.ScheduleOn = profile.TimeTable.ScheduleState;
     playout.TimeTable.StartImmediately = profile.TimeTable.StartImmediately;
     playout.TimeTable.UseDate = profile.TimeTable.UseDate;

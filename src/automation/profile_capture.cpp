@@ -50,6 +50,9 @@ config::Profile CaptureProfile(const Playout& playout, config::Profile profile) 
     profile.TimeTable.ScheduleState = playout.TimeTable.ScheduleOn;
     profile.TimeTable.StartImmediately = playout.TimeTable.StartImmediately;
     profile.TimeTable.UseDate = playout.TimeTable.UseDate;
+    const engine::Levelling levelling = playout.Context().GetLevelling();
+    profile.Loudness.Enabled = levelling.enabled;
+    profile.Loudness.Target = static_cast<std::int32_t>(std::lround(levelling.target));
     return profile;
 }
 

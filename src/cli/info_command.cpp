@@ -1,9 +1,12 @@
 // noctiva-cli info: what the lists and the tag editor show of audio files.
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "audio/audio_system.hpp"
+#include "audio/loudness_meter.hpp"
 #include "cli/command.hpp"
 #include "cli/json_text.hpp"
 #include "media/file_info.hpp"
@@ -23,7 +26,34 @@ struct FileRow {
     bool tagFound = false;
     std::string description;
     std::string title, artist, album, year, comment, genre;
+    std::optional<audio::LoudnessMeasure> loudness;  // none when the file cannot be decoded
 };
+
+// One decimal, as meters show it; a silent track has no loudness at all.
+std::string decibels(double value) {
+    if (!std::isfinite(value)) {
+        return "-inf";
+    }
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    return buffer;
+}
+
+std::string jsonDecibels(const std::optional<audio::LoudnessMeasure>& m, bool peak) {
+    if (!m) {
+        return "null";
+    }
+    const double value = peak ? m->truePeakDbtp : m->lufs;
+    return std::isfinite(value) ? decibels(value) : "null";
+}
+
+// "-14.2 LUFS, true peak -0.8 dBTP", or "" when the file was not measured.
+std::string loudnessText(const std::optional<audio::LoudnessMeasure>& m) {
+    if (!m) {
+        return {};
+    }
+    return decibels(m->lufs) + " LUFS, true peak " + decibels(m->truePeakDbtp) + " dBTP";
+}
 
 FileRow describe(audio::AudioSystem& audio, const std::string& path, const std::string& cdDevice) {
     FileRow row;
@@ -39,6 +69,10 @@ FileRow describe(audio::AudioSystem& audio, const std::string& path, const std::
     row.year = record.yearText();
     row.comment = record.commentText();
     row.genre = record.genreText();
+    const audio::LoudnessResult measured = audio::MeasureLoudness(path);
+    if (measured.status == audio::MeasureStatus::Ok) {
+        row.loudness = measured.measure;
+    }
     return row;
 }
 
@@ -56,7 +90,8 @@ void printJson(const std::vector<FileRow>& rows) {
                ", \"title\": " + JsonString(r.title) + ", \"artist\": " + JsonString(r.artist) +
                ", \"album\": " + JsonString(r.album) + ", \"year\": " + JsonString(r.year) +
                ", \"comment\": " + JsonString(r.comment) + ", \"genre\": " + JsonString(r.genre) +
-               "}";
+               ", \"loudness_lufs\": " + jsonDecibels(r.loudness, false) +
+               ", \"true_peak_dbtp\": " + jsonDecibels(r.loudness, true) + "}";
     }
     out += rows.empty() ? "]\n" : "\n]\n";
     std::fputs(out.c_str(), stdout);
@@ -74,11 +109,11 @@ std::size_t widthOf(std::string_view utf8) {
 void printTable(const std::vector<FileRow>& rows) {
     std::vector<std::vector<std::string>> cells = {{"NAME", "TIME", "MS", "TAG", "DESCRIPTION",
                                                     "TITLE", "ARTIST", "ALBUM", "YEAR", "COMMENT",
-                                                    "GENRE", "PATH"}};
+                                                    "GENRE", "LOUDNESS", "PATH"}};
     for (const auto& r : rows) {
         cells.push_back({ValidUtf8(r.displayName), r.timeText, std::to_string(r.durationMs),
                          r.tagFound ? "yes" : "no", r.description, r.title, r.artist, r.album,
-                         r.year, r.comment, r.genre, ValidUtf8(r.path)});
+                         r.year, r.comment, r.genre, loudnessText(r.loudness), ValidUtf8(r.path)});
     }
     std::vector<std::size_t> widths(cells[0].size(), 0);
     for (const auto& line : cells) {

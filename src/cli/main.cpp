@@ -24,12 +24,13 @@ constexpr Command kCommands[] = {
      "[--remove] FILE..."},
     {"render", noctiva::cli::runRender,
      "render [--home DIR] [--profile FILE.prf] [--rate HZ] [--mix CAT=SEC]... [--fade CAT=SEC]... "
-     "[--repeat-list] [--shuffle --seed N] [--start \"YYYY-MM-DD HH:MM:SS\"] [--max-seconds S] -o "
+     "[--repeat-list] [--shuffle --seed N] [--loudness LUFS] [--start \"YYYY-MM-DD HH:MM:SS\"] "
+     "[--max-seconds S] -o "
      "OUT.wav "
      "PLAYLIST.m3u"},
     {"play", noctiva::cli::runPlay,
      "play [--home DIR] [--profile FILE.prf] [--rate HZ] [--mix CAT=SEC]... [--fade CAT=SEC]... "
-     "[--repeat-list] [--shuffle --seed N] PLAYLIST.m3u"},
+     "[--repeat-list] [--shuffle --seed N] [--loudness LUFS] PLAYLIST.m3u"},
 };
 
 int usage() {

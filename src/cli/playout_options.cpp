@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "config/profile.hpp"
+
 namespace noctiva::cli {
 
 namespace {
@@ -93,12 +95,13 @@ const char* PlayoutUsage(PlayoutCommand command) {
     return command == PlayoutCommand::Render
                ? "render [--home DIR] [--profile FILE.prf] [--rate "
                  "HZ] [--mix CAT=SEC]... [--fade CAT=SEC]... "
-                 "[--repeat-list] [--shuffle --seed N] [--now-playing DIR] [--start "
+                 "[--repeat-list] [--shuffle --seed N] [--now-playing DIR] [--loudness LUFS] "
+                 "[--start "
                  "\"YYYY-MM-DD HH:MM:SS\"] [--max-seconds S] "
                  "-o OUT.wav PLAYLIST.m3u"
                : "play [--home DIR] [--profile FILE.prf] [--rate HZ] "
                  "[--mix CAT=SEC]... [--fade CAT=SEC]... "
-                 "[--repeat-list] [--shuffle --seed N] [--now-playing DIR] "
+                 "[--repeat-list] [--shuffle --seed N] [--now-playing DIR] [--loudness LUFS] "
                  "PLAYLIST.m3u";
 }
 
@@ -109,7 +112,7 @@ std::string ParsePlayoutOptions(const CommandArgs& args, PlayoutCommand command,
         const std::string& arg = args[i];
         const bool takesValue =
             arg == "--home" || arg == "--profile" || arg == "--rate" || arg == "--mix" ||
-            arg == "--fade" || arg == "--seed" || arg == "--now-playing" ||
+            arg == "--fade" || arg == "--seed" || arg == "--now-playing" || arg == "--loudness" ||
             (render && (arg == "--start" || arg == "--max-seconds" || arg == "-o"));
         if (takesValue) {
             if (i + 1 >= args.size()) {
@@ -145,6 +148,15 @@ std::string ParsePlayoutOptions(const CommandArgs& args, PlayoutCommand command,
                     return "--seed takes a number from 1 to 4294967295: '" + value + "'";
                 }
                 out.seed = static_cast<std::uint32_t>(seed);
+            } else if (arg == "--loudness") {
+                double target = 0;
+                if (!parseDouble(value, target) || target < config::kMinLoudnessTarget ||
+                    target > config::kMaxLoudnessTarget) {
+                    return "--loudness takes a target from " +
+                           std::to_string(config::kMinLoudnessTarget) + " to " +
+                           std::to_string(config::kMaxLoudnessTarget) + " LUFS: '" + value + "'";
+                }
+                out.loudnessTarget = target;
             } else if (arg == "--start") {
                 out.start = parseStart(value);
                 if (!out.start) {

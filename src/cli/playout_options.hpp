@@ -30,6 +30,8 @@ struct PlayoutCommandOptions {
     // The folder "NowPlaying.json" and "NowPlaying.txt" are written to at each start; empty:
     // none are written.
     std::string nowPlaying;
+    // --loudness TARGET: every track brought to TARGET LUFS (the profile's setting otherwise)
+    std::optional<double> loudnessTarget;
     // render only
     std::optional<base::LocalTime> start;
     std::optional<double> maxSeconds;

@@ -76,7 +76,8 @@ PlayoutSession::PlayoutSession(const PlayoutCommandOptions& options,
       info_(output.CDDevice),
       lists_(clipboard_, info_, messages_),
       fadeTimer_(fadeTimer),
-      rate_(output.SampleRate) {
+      rate_(output.SampleRate),
+      backend_(backend) {
     if (!options.nowPlaying.empty()) {
         nowPlaying_.emplace(options.nowPlaying);
     }
@@ -84,6 +85,38 @@ PlayoutSession::PlayoutSession(const PlayoutCommandOptions& options,
 
 PlayoutSession::~PlayoutSession() {
     playout_.reset();
+    if (loudness_) {
+        context_.SetLoudnessSource(nullptr);
+        if (const std::string failed = loudness_->Save(); !failed.empty()) {
+            std::fprintf(stderr, "loudness: cannot write '%s' (%s)\n",
+                         config::loudnessCachePath(dataFolder_).c_str(), failed.c_str());
+        }
+    }
+}
+
+void PlayoutSession::StartLevelling() {
+    if (options_.loudnessTarget) {
+        context_.SetLevelling(engine::Levelling{true, *options_.loudnessTarget});
+    }
+    if (!context_.GetLevelling().enabled) {
+        return;
+    }
+    // A render measures each track before it starts, so the same input always gives the same
+    // output; headless play cannot wait that long at a transition.
+    const bool offline = backend_ == audio::Backend::Offline;
+    loudness_ = std::make_unique<engine::LoudnessLibrary>(
+        config::loudnessCachePath(dataFolder_), offline
+                                                    ? engine::LoudnessLibrary::Mode::OnDemand
+                                                    : engine::LoudnessLibrary::Mode::Background);
+    if (const std::string damaged = loudness_->Load(); !damaged.empty()) {
+        std::fprintf(stderr, "loudness: %s\n", damaged.c_str());
+    }
+    context_.SetLoudnessSource(loudness_.get());
+    std::vector<std::string> paths;
+    for (const playlists::PlaylistEntry& entry : lists_.master().entries()) {
+        paths.push_back(entry.FileName);
+    }
+    loudness_->Request(paths);
 }
 
 int PlayoutSession::Prepare(std::string& error) {
@@ -165,6 +198,7 @@ int PlayoutSession::Prepare(std::string& error) {
         error = "the playlist '" + options_.playlist + "' holds no entries";
         return 2;
     }
+    StartLevelling();
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "cli/console_messages.hpp"
 #include "cli/playout_options.hpp"
 #include "engine/audio_context.hpp"
+#include "engine/loudness_library.hpp"
 #include "playlists/playlist_set.hpp"
 #include "playlists/row_clipboard.hpp"
 #include "playlists/track_info.hpp"
@@ -63,6 +64,9 @@ class PlayoutSession final : public automation::PlayoutObserver {
 
   private:
     bool SilenceDetectorCanStart();
+    // With levelling on (the profile's or --loudness): the measurements, from the data folder's
+    // cache, measured at once offline and in the background when playing.
+    void StartLevelling();
     bool ScheduleCanStart() const;
 
     PlayoutCommandOptions options_;
@@ -76,6 +80,8 @@ class PlayoutSession final : public automation::PlayoutObserver {
     std::unique_ptr<automation::Playout> playout_;
     int rate_;
     std::optional<automation::NowPlayingWriter> nowPlaying_;
+    audio::Backend backend_;
+    std::unique_ptr<engine::LoudnessLibrary> loudness_;
 
     // The silence detector's last action started nothing (every entry failed or the list ran
     // out); with nothing else changed, it would start nothing again.

@@ -135,6 +135,8 @@ std::vector<std::string> clampToControlRanges(Profile& profile) {
         profile.QuietDetection.Action = 1;
     }
     clamp.number(profile.Options.JinglVolume, 0, 100, "Options JinglVolume");
+    clamp.number(profile.Loudness.Target, kMinLoudnessTarget, kMaxLoudnessTarget,
+                 "Loudness Target");
     return notes;
 }
 

@@ -94,6 +94,8 @@ void forEachKey(ProfileT& p, std::string_view dataFolder, Visit&& v) {
     v("TimeTable", "ScheduleState", p.TimeTable.ScheduleState, is(false));
     v("TimeTable", "StartImmediately", p.TimeTable.StartImmediately, is(false));
     v("TimeTable", "UseDate", p.TimeTable.UseDate, is(false));
+    v("Loudness", "Enabled", p.Loudness.Enabled, is(false));
+    v("Loudness", "Target", p.Loudness.Target, is<std::int32_t>(-16));
 }
 
 struct Writer {

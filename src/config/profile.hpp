@@ -67,6 +67,15 @@ struct TimeTableSettings {
     bool UseDate = false;
 };
 
+// Playing every track at one loudness: a gain before the equaliser brings the track's measured
+// integrated loudness to Target (LUFS), as far as its true peak allows.
+struct LoudnessSettings {
+    bool Enabled = false;
+    std::int32_t Target = -16;  // kMinLoudnessTarget..kMaxLoudnessTarget
+};
+inline constexpr std::int32_t kMinLoudnessTarget = -30;
+inline constexpr std::int32_t kMaxLoudnessTarget = -10;
+
 // The operator's whole working state as one profile file keeps it. The GUI fills the values
 // that come from its controls (the Explorer folder, the fonts) before saving and applies them
 // after loading.
@@ -85,6 +94,8 @@ struct Profile {
     QuietDetectionSettings QuietDetection;
     OptionSettings Options;
     TimeTableSettings TimeTable;
+    // Loudness: a section of its own, so profiles saved before it load with it off.
+    LoudnessSettings Loudness;
 };
 
 // The built-in defaults, for a data folder ending in "/".

@@ -18,4 +18,34 @@ TWsLineIn& AudioContext::LineIn() {
     return *lineIn_;
 }
 
+void AudioContext::SetLevelling(const Levelling& levelling) {
+    std::lock_guard guard(levellingLock_);
+    levelling_ = levelling;
+}
+
+Levelling AudioContext::GetLevelling() const {
+    std::lock_guard guard(levellingLock_);
+    return levelling_;
+}
+
+void AudioContext::SetLoudnessSource(LoudnessSource* source) {
+    std::lock_guard guard(levellingLock_);
+    loudness_ = source;
+}
+
+double AudioContext::TrackGainDb(const std::string& path) {
+    Levelling levelling;
+    LoudnessSource* source = nullptr;
+    {
+        std::lock_guard guard(levellingLock_);
+        levelling = levelling_;
+        source = loudness_;
+    }
+    if (!levelling.enabled || source == nullptr) {
+        return 0.0;
+    }
+    const auto measure = source->Lookup(path);
+    return measure ? LevellingGainDb(*measure, levelling.target) : 0.0;
+}
+
 }  // namespace noctiva::engine

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "audio/audio_system.hpp"
 #include "base/clock.hpp"
 #include "config/output_settings.hpp"
 #include "engine/line_in.hpp"
+#include "engine/loudness_gain.hpp"
 
 namespace noctiva::engine {
 
@@ -39,12 +41,26 @@ class AudioContext {
     TWsLineIn& LineIn();
     bool HasLineIn() const { return static_cast<bool>(lineIn_); }
 
+    // Loudness levelling: the setting in force and where measurements come from (none: every
+    // track plays at unity gain). The source is owned by the caller and outlives the decks'
+    // use of it. Decks read both when they open a track, so a change applies from the next one.
+    void SetLevelling(const Levelling& levelling);
+    Levelling GetLevelling() const;
+    void SetLoudnessSource(LoudnessSource* source);
+    // The gain (dB) a track opened now plays with: 0 while levelling is off or the track's
+    // loudness is not known.
+    double TrackGainDb(const std::string& path);
+
   private:
     audio::AudioSystem audio_;
     config::OutputSettings settings_;
     AudioContextOptions options_;
     const base::Clock& clock_;
     std::unique_ptr<TWsLineIn> lineIn_;
+    // Levelling is set on the UI thread and read by decks on the fade timer's thread too.
+    mutable std::mutex levellingLock_;
+    Levelling levelling_;
+    LoudnessSource* loudness_ = nullptr;
 };
 
 }  // namespace noctiva::engine

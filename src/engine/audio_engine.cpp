@@ -97,6 +97,10 @@ void TAudioEngine::PlayFileAt(const std::string& name, std::uint64_t startFrame)
         return;
     }
     if (!isLineIn_) {
+        // The track's loudness correction is fixed before its first sample and kept to its end.
+        if (const double gainDb = context_.TrackGainDb(name); gainDb != 0.0) {
+            audio_.setTrim(channel_, DbToGain(gainDb));
+        }
         InstallEqualizer();
         ReapplyEqualizer();
         InstallCompressor();

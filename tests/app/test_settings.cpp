@@ -315,7 +315,8 @@ class TestSettings : public QObject {
                      QStringList({QStringLiteral("Общие"), QStringLiteral("Линейный вход"),
                                   QStringLiteral("Отчет"), QStringLiteral("Детектор тишины"),
                                   QStringLiteral("Выход"), QStringLiteral("Устройства"),
-                                  QStringLiteral("Интеграция")}));
+                                  QStringLiteral("Интеграция"),
+                                  QStringLiteral("Громкость")}));
             // The window adds the device page.
             QVERIFY(tabs->widget(5)->findChild<QComboBox*>(QStringLiteral("cbOutputDevice")));
             auto* extra = new QWidget;

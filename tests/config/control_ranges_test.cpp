@@ -48,6 +48,7 @@ TEST(ControlRanges, EveryKeyWithAControlIsClamped) {
     profile.Echo.Settings.fLeftDelay = kNaN;
     profile.Gargle.Settings.dwRateHz = 0;
     profile.Gargle.Settings.dwWaveShape = 1;
+    profile.Loudness.Target = -50;
     const auto notes = clampToControlRanges(profile);
     EXPECT_EQ(profile.QuietDetection.Interval, 1);
     EXPECT_EQ(profile.QuietDetection.Action, 1);
@@ -60,9 +61,10 @@ TEST(ControlRanges, EveryKeyWithAControlIsClamped) {
     EXPECT_EQ(profile.Echo.Settings.fLeftDelay, 333.0f);
     EXPECT_EQ(profile.Echo.Settings.fRightDelay, 1.0f);
     EXPECT_EQ(profile.Gargle.Settings.dwRateHz, 1u);
+    EXPECT_EQ(profile.Loudness.Target, -30);
     // Band; reverb time and ratio; phase; both echo delays; gargle rate; compressor; interval;
-    // action; volume.
-    EXPECT_EQ(notes.size(), 11u);
+    // action; volume; loudness target.
+    EXPECT_EQ(notes.size(), 12u);
     for (const auto& note : notes) {
         EXPECT_NE(note.find(" is outside "), std::string::npos) << note;
     }

@@ -47,6 +47,7 @@ Profile everyKeySet() {
     p.Options.Break1 = true;
     p.Options.AutoupdateTag = true;
     p.TimeTable = {true, true, true};
+    p.Loudness = {true, -23};
     return p;
 }
 
@@ -94,6 +95,8 @@ void expectSame(const Profile& a, const Profile& b) {
     EXPECT_EQ(a.TimeTable.ScheduleState, b.TimeTable.ScheduleState);
     EXPECT_EQ(a.TimeTable.StartImmediately, b.TimeTable.StartImmediately);
     EXPECT_EQ(a.TimeTable.UseDate, b.TimeTable.UseDate);
+    EXPECT_EQ(a.Loudness.Enabled, b.Loudness.Enabled);
+    EXPECT_EQ(a.Loudness.Target, b.Loudness.Target);
 }
 
 TEST(Profile, EveryKeyRoundTrips) {
@@ -108,10 +111,13 @@ TEST(Profile, EveryKeyRoundTrips) {
 TEST(Profile, IsWrittenInTheStoredOrder) {
     IniFile ini;
     writeProfile(defaultProfile("/data/"), ini);
-    EXPECT_EQ(ini.sectionNames(),
-              (std::vector<std::string>{"Explorer", "Font", "NotesFont", "Equalizer", "Reverb",
-                                        "Flanger", "Echo", "Gargle", "Compressor", "Crossfade",
-                                        "Jingles", "QuietDetection", "Options", "TimeTable"}));
+    EXPECT_EQ(
+        ini.sectionNames(),
+        (std::vector<std::string>{"Explorer", "Font", "NotesFont", "Equalizer", "Reverb", "Flanger",
+                                  "Echo", "Gargle", "Compressor", "Crossfade", "Jingles",
+                                  "QuietDetection", "Options", "TimeTable", "Loudness"}));
+    EXPECT_EQ(ini.value("Loudness", "Enabled"), "0");
+    EXPECT_EQ(ini.value("Loudness", "Target"), "-16");
     EXPECT_EQ(ini.keyNames("Font"), (std::vector<std::string>{"Name", "Size", "Color", "Style"}));
     EXPECT_EQ(ini.keyNames("Echo"), (std::vector<std::string>{"Settings", "On", "LastPreset"}));
     EXPECT_EQ(ini.keyNames("Jingles").size(), 9u);
@@ -158,6 +164,9 @@ TEST(Profile, MissingKeysTakeTheirDefaults) {
     EXPECT_EQ(p.Options.JinglVolume, 100);
     EXPECT_TRUE(p.Options.NotesReadTag);
     EXPECT_FALSE(p.TimeTable.ScheduleState);
+    // A profile saved before levelling existed loads with it off at the usual target.
+    EXPECT_FALSE(p.Loudness.Enabled);
+    EXPECT_EQ(p.Loudness.Target, -16);
 }
 
 TEST(Profile, FontStylesAreAddedAndShortRecordsFillTheirLeadingBytes) {

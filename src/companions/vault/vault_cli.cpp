@@ -9,6 +9,7 @@
 #include "base/data_folder.hpp"
 #include "base/utf8.hpp"
 #include "base/version.hpp"
+#include "companions/vault/loudness_pass.hpp"
 #include "companions/vault/migrate_command.hpp"
 #include "companions/vault/pg_connection.hpp"
 #include "companions/vault/scanner.hpp"
@@ -27,7 +28,9 @@ constexpr const char* kUsage =
     "usage: vault                 open the music library window\n"
     "       vault scan [--db FILE] FOLDER...\n"
     "                             add the folders to the library and read their new and\n"
-    "                             changed files; files gone are dropped\n"
+    "                             changed files; files gone are dropped; then measure the\n"
+    "                             loudness of the tracks not measured yet (not with\n"
+    "                             --no-loudness)\n"
     "       vault search [--db FILE] [--field 0-6] [--json] TEXT\n"
     "                             search one field: 0 title (the default), 1 artist, 2 album,\n"
     "                             3 year, 4 genre, 5 comment, 6 time\n"
@@ -73,6 +76,7 @@ struct Options {
     std::string db;
     int field = 0;
     bool json = false;
+    bool measureLoudness = true;  // scan: the loudness pass after the tags
     std::vector<std::string> rest;
 };
 
@@ -107,6 +111,8 @@ bool readOptions(const std::vector<std::string>& args, bool searchOptions, Optio
             options.field = field;
         } else if (searchOptions && a == "--json") {
             options.json = true;
+        } else if (!searchOptions && a == "--no-loudness") {
+            options.measureLoudness = false;
         } else {
             std::fprintf(err, "vault %s: unknown option '%s'\n%s", command.c_str(), a.c_str(),
                          kUsage);
@@ -174,6 +180,26 @@ int scan(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
         std::fprintf(out, "found %zu, read %zu, skipped %zu, unchanged %zu, removed %zu\n",
                      result.counts.found, result.counts.read, result.counts.skipped,
                      result.counts.unchanged, result.counts.removed);
+        std::fflush(out);
+        if (options.measureLoudness) {
+            // A pass of its own after the tags: decoding whole files takes far longer, and the
+            // library can be searched meanwhile.
+            LoudnessPassOptions passOptions;
+            if (terminal) {
+                passOptions.onProgress = [&](std::size_t done, std::size_t total) {
+                    std::fprintf(err, "\r\033[Kmeasuring loudness %zu of %zu", done, total);
+                    std::fflush(err);
+                };
+            }
+            const LoudnessPassResult pass = measureLoudness(*store, passOptions);
+            if (terminal) {
+                std::fputs("\r\033[K", err);
+            }
+            if (pass.measured + pass.failed > 0) {
+                std::fprintf(err, "vault scan: loudness measured for %zu, could not be for %zu\n",
+                             pass.measured, pass.failed);
+            }
+        }
         return 0;
     } catch (const StoreError& e) {
         std::fprintf(err, "vault scan: %s\n", e.what());

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "companions/vault/all_fields_search.hpp"
+#include "companions/vault/loudness_pass.hpp"
 #include "companions/vault/program/results_model.hpp"
 
 namespace noctiva::companions::vault {
@@ -233,6 +234,24 @@ void VaultWindow::startScan() {
         try {
             auto store = openStore(libraryFile_);
             result = scanFolders(*store, folders, options);
+            if (!result.cancelled) {
+                // The loudness of new tracks, in a pass of its own: it decodes whole files, so
+                // it comes after the tags, and "Остановить" stops it too.
+                LoudnessPassOptions pass;
+                pass.cancel = &cancel_;
+                pass.onProgress = [this](std::size_t done, std::size_t total) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, done, total] {
+                            statusBar()->showMessage(
+                                QString::fromUtf8("Измерение громкости: %1 из %2")
+                                    .arg(done)
+                                    .arg(total));
+                        },
+                        Qt::QueuedConnection);
+                };
+                measureLoudness(*store, pass);
+            }
         } catch (const StoreError& e) {
             error = QString::fromUtf8(e.what());
         }
