@@ -14,6 +14,8 @@ packages=(
     ffmpeg sox xvfb xauth pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
     libqt6svg6  # the player's SVG images (tool bar, tabs, tray)
     xdotool x11-apps python3  # the end-to-end test: keys, window screenshots (xwd), checks
+    # installing and packaging: icon bitmaps, checks of desktop entries, metainfo, manual pages
+    librsvg2-bin desktop-file-utils appstream groff-base man-db dpkg-dev
 )
 
 missing=()
