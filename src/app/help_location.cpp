@@ -12,7 +12,7 @@ namespace noctiva::app {
 
 QString findHelpFolder(const QString& programDir) {
     const QDir dir(programDir);
-    const QString beside = dir.filePath(QStringLiteral("help"));
+    QString beside = dir.filePath(QStringLiteral("help"));
     const QString installed =
         QDir::cleanPath(dir.filePath(QStringLiteral(NOCTIVA_INSTALLED_HELP_DIR)));
     for (const QString& folder : {beside, installed}) {
