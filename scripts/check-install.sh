@@ -114,6 +114,31 @@ for desktop in "$prefix"/share/applications/*.desktop; do
         [ "$got" = "${size}x${size}" ] || fail "$png: $got"
     done
 done
+# What the desktop menu starts must start: each entry's program, run as the menu would, on the
+# offscreen platform, with its own data and settings folders and no sound device, is still
+# running after a few seconds.
+mkdir -p "$tmp/home" "$tmp/config"
+printf 'pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n' >"$tmp/no-devices.conf"
+for desktop in "$prefix"/share/applications/*.desktop; do
+    [ -f "$desktop" ] || continue
+    exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+    [ -x "$prefix/bin/$exec_program" ] || continue
+    (cd "$tmp/home" && exec env QT_QPA_PLATFORM=offscreen NOCTIVA_HOME="$tmp/home/" \
+        XDG_CONFIG_HOME="$tmp/config" ALSA_CONFIG_PATH="$tmp/no-devices.conf" \
+        PULSE_SERVER=unix:/nonexistent JACK_NO_START_SERVER=1 \
+        "$prefix/bin/$exec_program" >"$tmp/start.out" 2>&1) &
+    pid=$!
+    sleep 3
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+        wait "$pid" 2>/dev/null || true
+    else
+        rc=0
+        wait "$pid" || rc=$?
+        fail "$(basename "$desktop"): $exec_program ended at once (exit code $rc): $(head -c 300 "$tmp/start.out")"
+    fi
+done
+
 for p in noctiva vault rotagen; do
     if [[ " ${programs[*]} " == *" $p "* ]]; then
         grep -lqx "Exec=$p" "$prefix"/share/applications/*.desktop 2>/dev/null || fail "no desktop entry starts $p"
