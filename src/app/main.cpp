@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Noctiva"));
     QApplication::setOrganizationName(QStringLiteral("Mixtorra"));
+    // The desktop matches the window to its menu entry (name and icon) by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.noctiva.Noctiva"));
     noctiva::app::TForm1 window{noctiva::app::FormOptions{}};
     window.show();
     return QApplication::exec();
