@@ -18,6 +18,8 @@ packages=(
     # vault's PostgreSQL store: the client library, and a server the tests start in a folder
     libpq-dev postgresql
     dbus-daemon  # the media-player interface's test runs a private session bus
+    # installing and packaging: icon bitmaps, checks of desktop entries, metainfo, manual pages
+    librsvg2-bin desktop-file-utils appstream groff-base man-db dpkg-dev
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "app/form1.hpp"
+#include "app/help_location.hpp"
 #include "app/small_windows.hpp"
 
 namespace noctiva::app {
@@ -13,7 +14,7 @@ QString TForm1::helpFolder() const {
     if (!options_.helpFolder.empty()) {
         return QString::fromStdString(options_.helpFolder);
     }
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/help");
+    return findHelpFolder(QCoreApplication::applicationDirPath());
 }
 
 void TForm1::aHelpContentExecute() {

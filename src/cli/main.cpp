@@ -1,43 +1,27 @@
 // noctiva-cli: the player's core without a window.
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "base/version.hpp"
-#include "cli/command.hpp"
+#include "cli/command_table.hpp"
 
 namespace {
 
-struct Command {
-    const char* name;
-    int (*run)(const noctiva::cli::CommandArgs&);
-    const char* usage;
-};
+using noctiva::cli::CommandArgs;
 
-// Commands appear here as they are built.
-constexpr Command kCommands[] = {
-    {"version", nullptr, "version"},
-    {"m3u", noctiva::cli::runM3u, "m3u [--json] FILE"},
-    {"info", noctiva::cli::runInfo, "info [--json] [--cd-device DEV] FILE..."},
-    {"tag", noctiva::cli::runTag,
-     "tag [--title T] [--artist A] [--album A] [--year Y] [--comment C] [--genre NAME|none] "
-     "[--remove] FILE..."},
-    {"render", noctiva::cli::runRender,
-     "render [--home DIR] [--profile FILE.prf] [--rate HZ] [--mix CAT=SEC]... [--fade CAT=SEC]... "
-     "[--repeat-list] [--shuffle --seed N] [--loudness LUFS] [--start \"YYYY-MM-DD HH:MM:SS\"] "
-     "[--max-seconds S] -o "
-     "OUT.wav "
-     "PLAYLIST.m3u"},
-    {"play", noctiva::cli::runPlay,
-     "play [--home DIR] [--profile FILE.prf] [--rate HZ] [--mix CAT=SEC]... [--fade CAT=SEC]... "
-     "[--repeat-list] [--shuffle --seed N] [--loudness LUFS] PLAYLIST.m3u"},
-};
+int printVersion() {
+    std::printf("noctiva-cli %s\n", noctiva::base::kVersionText);
+    return 0;
+}
 
-int usage() {
-    std::fprintf(stderr, "usage: noctiva-cli COMMAND [ARGS...]\ncommands:\n");
-    for (const auto& c : kCommands) {
-        std::fprintf(stderr, "  %s\n", c.usage);
-    }
+int printHelp(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    return 0;
+}
+
+// Wrong arguments: the help goes to standard error, so a script's output stays clean.
+int usageError() {
+    std::fputs(noctiva::cli::ProgramHelp().c_str(), stderr);
     return 2;
 }
 
@@ -45,19 +29,33 @@ int usage() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        return usage();
+        return usageError();
     }
     const std::string_view name = argv[1];
-    for (const auto& c : kCommands) {
-        if (name != c.name) {
-            continue;
+    if (name == "--help" || name == "-h" || name == "help") {
+        if (argc > 2 && name == "help") {
+            if (const auto* command = noctiva::cli::FindCommand(argv[2])) {
+                return printHelp(noctiva::cli::CommandHelp(*command));
+            }
+            std::fprintf(stderr, "noctiva-cli: unknown command '%s'\n", argv[2]);
+            return usageError();
         }
-        if (c.run == nullptr) {
-            std::printf("noctiva-cli %s\n", noctiva::base::kVersionText);
-            return 0;
-        }
-        return c.run(noctiva::cli::CommandArgs(argv + 2, argv + argc));
+        return printHelp(noctiva::cli::ProgramHelp());
     }
-    std::fprintf(stderr, "noctiva-cli: unknown command '%s'\n", argv[1]);
-    return usage();
+    if (name == "--version") {
+        return printVersion();
+    }
+    const auto* command = noctiva::cli::FindCommand(name);
+    if (command == nullptr) {
+        std::fprintf(stderr, "noctiva-cli: unknown command '%s'\n", argv[1]);
+        return usageError();
+    }
+    const CommandArgs args(argv + 2, argv + argc);
+    if (noctiva::cli::AsksForHelp(args)) {
+        return printHelp(noctiva::cli::CommandHelp(*command));
+    }
+    if (command->run == nullptr) {
+        return printVersion();
+    }
+    return command->run(args);
 }

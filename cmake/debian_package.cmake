@@ -1,0 +1,37 @@
+# `cpack` (run in the build folder) makes noctiva_VERSION_ARCH.deb from what `cmake --install`
+# installs, under /usr. The libraries the programs link are found by dpkg-shlibdeps; what they
+# load or start at run time without linking it is listed by hand.
+set(NOCTIVA_PACKAGE_MAINTAINER "Noctiva developers <noctiva@example.org>"
+    CACHE STRING "The Maintainer field of the .deb")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME noctiva)
+set(CPACK_PACKAGE_VENDOR Noctiva)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "playout and automation player for small radio stations")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Mixtorra plays a station's running order of music, adverts and jingles on one sound\n"
+    "device without gaps, cross-fading on two decks at mix and fade points that depend on\n"
+    "the category of the track on air. It has a reserve list, nine jingle slots, a\n"
+    "schedule, a silence safeguard, a daily air report, an equaliser with effects, a tag\n"
+    "editor and searches through its music database. The user interface is in Russian.\n"
+    "\n"
+    "This package holds the player (noctiva), its command-line core (noctiva-cli), the\n"
+    "music database (vault) and the playlist generator (rotagen) where they were built.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${NOCTIVA_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libqt6svg6: the SVG image and icon plugins that draw the tool bar (loaded, not linked).
+# xdg-utils: F1 opens the guide in the desktop's browser through xdg-open.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, xdg-utils")
+# The ALSA plugins carry PortAudio's output to PulseAudio or PipeWire; the icon theme owns the
+# folders the icons go to.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2-plugins, hicolor-icon-theme")
+
+include(CPack)
