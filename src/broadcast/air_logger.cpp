@@ -163,9 +163,9 @@ void AirLogger::write(const audio::StereoFrame* frames, std::size_t count, std::
         if (!encoder_ && clock >= retryFrame_) {
             openFor(clock);
         }
-        const std::size_t n = encoder_ ? static_cast<std::size_t>(std::min<std::uint64_t>(
-                                             count, endFrame_ - clock))
-                                       : count;
+        const std::size_t n =
+            encoder_ ? static_cast<std::size_t>(std::min<std::uint64_t>(count, endFrame_ - clock))
+                     : count;
         if (encoder_ && !encoder_->encode(frames, n)) {
             error_ = "Logger: " + encoder_->error();
             encoder_.reset();
@@ -185,8 +185,7 @@ void AirLogger::removeOldFiles(base::WallTime now) {
     }
     const base::WallTime limit = now - std::chrono::hours(24) * settings_.keepDays;
     std::error_code ec;
-    for (fs::directory_iterator it(settings_.folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (fs::directory_iterator it(settings_.folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec)) {
             continue;
         }

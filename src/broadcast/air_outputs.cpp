@@ -17,16 +17,16 @@ std::string statusText(const AirOutputsStatus& status) {
     std::string text;
     if (status.streaming) {
         switch (status.stream.state) {
-        case StreamState::Connected:
-            text = "Stream: on air";
-            break;
-        case StreamState::Connecting:
-            text = "Stream: connecting";
-            break;
-        case StreamState::Retrying:
-            text = "Stream: " + status.stream.message + "; retrying in " +
-                   std::to_string(status.stream.retrySeconds) + " s";
-            break;
+            case StreamState::Connected:
+                text = "Stream: on air";
+                break;
+            case StreamState::Connecting:
+                text = "Stream: connecting";
+                break;
+            case StreamState::Retrying:
+                text = "Stream: " + status.stream.message + "; retrying in " +
+                       std::to_string(status.stream.retrySeconds) + " s";
+                break;
         }
     }
     if (status.logging) {
@@ -34,8 +34,8 @@ std::string statusText(const AirOutputsStatus& status) {
             text += " | ";
         }
         text += !status.loggerError.empty() ? status.loggerError
-                                             : status.loggerFile.empty() ? "Logger: waiting"
-                                                                        : "Logger: recording";
+                : status.loggerFile.empty() ? "Logger: waiting"
+                                            : "Logger: recording";
     }
     return text;
 }

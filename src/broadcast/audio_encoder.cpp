@@ -15,12 +15,12 @@ namespace noctiva::broadcast {
 
 const char* codecName(Codec codec) {
     switch (codec) {
-    case Codec::Vorbis:
-        return "vorbis";
-    case Codec::Opus:
-        return "opus";
-    case Codec::Mp3:
-        break;
+        case Codec::Vorbis:
+            return "vorbis";
+        case Codec::Opus:
+            return "opus";
+        case Codec::Mp3:
+            break;
     }
     return "mp3";
 }
@@ -49,12 +49,12 @@ std::string averror(int code) {
 
 const char* encoderName(Codec codec) {
     switch (codec) {
-    case Codec::Vorbis:
-        return "libvorbis";
-    case Codec::Opus:
-        return "libopus";
-    case Codec::Mp3:
-        break;
+        case Codec::Vorbis:
+            return "libvorbis";
+        case Codec::Opus:
+            return "libopus";
+        case Codec::Mp3:
+            break;
     }
     return "libmp3lame";
 }
@@ -141,8 +141,8 @@ struct AudioEncoder::State {
             return fail("out of memory");
         }
         codec->sample_rate = codecRate(encoder, settings.sampleRate);
-        codec->sample_fmt = encoder->sample_fmts != nullptr ? encoder->sample_fmts[0]
-                                                            : AV_SAMPLE_FMT_FLTP;
+        codec->sample_fmt =
+            encoder->sample_fmts != nullptr ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
         av_channel_layout_default(&codec->ch_layout, 2);
         codec->bit_rate = static_cast<std::int64_t>(settings.bitrateKbps) * 1000;
         codec->time_base = AVRational{1, codec->sample_rate};
@@ -189,8 +189,7 @@ struct AudioEncoder::State {
                 buffer, kBuffer, 1, this, nullptr,
                 [](void* opaque, std::uint8_t* data, int size) -> int {
                     auto* self = static_cast<State*>(opaque);
-                    return self->write(data, static_cast<std::size_t>(size)) ? size
-                                                                             : AVERROR(EIO);
+                    return self->write(data, static_cast<std::size_t>(size)) ? size : AVERROR(EIO);
                 },
                 nullptr);
             if (format->pb == nullptr) {

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <mutex>
 
+#include <csignal>
+
+#include <pthread.h>
 #include <shout/shout.h>
 
 namespace noctiva::broadcast {
@@ -95,8 +98,7 @@ bool IcecastStream::connect(std::string& message) {
         shout_set_password(s, settings_.password.c_str()) != SHOUTERR_SUCCESS ||
         shout_set_protocol(s, SHOUT_PROTOCOL_HTTP) != SHOUTERR_SUCCESS ||
         shout_set_content_format(s, format, SHOUT_USAGE_AUDIO, nullptr) != SHOUTERR_SUCCESS ||
-        shout_set_tls(s, settings_.tls ? SHOUT_TLS_AUTO : SHOUT_TLS_DISABLED) !=
-            SHOUTERR_SUCCESS ||
+        shout_set_tls(s, settings_.tls ? SHOUT_TLS_AUTO : SHOUT_TLS_DISABLED) != SHOUTERR_SUCCESS ||
         shout_set_audio_info(s, SHOUT_AI_BITRATE, bitrate.c_str()) != SHOUTERR_SUCCESS ||
         shout_set_audio_info(s, SHOUT_AI_SAMPLERATE, rate.c_str()) != SHOUTERR_SUCCESS ||
         shout_set_audio_info(s, SHOUT_AI_CHANNELS, "2") != SHOUTERR_SUCCESS ||
@@ -216,6 +218,12 @@ void IcecastStream::waitRetry(int seconds) {
 }
 
 void IcecastStream::run() {
+    // A server that goes away would otherwise end the whole program with SIGPIPE on the next
+    // send; blocked on this thread, the send fails with EPIPE and the stream reconnects.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     int backoff = 1;
     std::vector<audio::StereoFrame> work;
     for (;;) {

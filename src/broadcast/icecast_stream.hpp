@@ -33,10 +33,10 @@ struct StreamStatus {
     StreamState state = StreamState::Connecting;
     // Why the last attempt failed (never holds the password).
     std::string message;
-    int retrySeconds = 0;           // the wait before the next attempt, while Retrying
+    int retrySeconds = 0;             // the wait before the next attempt, while Retrying
     std::uint64_t droppedFrames = 0;  // frames not sent: while not connected, or the queue full
-    int connections = 0;            // successful connections so far
-    std::string title;              // what the server was last told is on air
+    int connections = 0;              // successful connections so far
+    std::string title;                // what the server was last told is on air
 };
 
 // The stream to an Icecast server on its own thread: the air is queued here (bounded, never

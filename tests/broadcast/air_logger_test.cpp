@@ -136,10 +136,14 @@ TEST(AirLogger, FileNamesAreReadBackAndOthersAreNotTaken) {
         int hour;
     };
     const Case cases[] = {
-        {"2026-12-13_07.ogg", true, 7},   {"2026-12-13_23.mp3", true, 23},
-        {"2026-12-13_07 (2).ogg", true, 7}, {"2026-12-13_24.ogg", false, 0},
-        {"2026-12-13_07.wav", false, 0},  {"2026-12-13_07 (x).ogg", false, 0},
-        {"notes.ogg", false, 0},          {"2026-12-13_07.ogg.bak", false, 0},
+        {"2026-12-13_07.ogg", true, 7},
+        {"2026-12-13_23.mp3", true, 23},
+        {"2026-12-13_07 (2).ogg", true, 7},
+        {"2026-12-13_24.ogg", false, 0},
+        {"2026-12-13_07.wav", false, 0},
+        {"2026-12-13_07 (x).ogg", false, 0},
+        {"notes.ogg", false, 0},
+        {"2026-12-13_07.ogg.bak", false, 0},
     };
     for (const Case& c : cases) {
         const auto hour = loggerFileHour(c.name);
@@ -154,7 +158,7 @@ TEST(AirLogger, FileNamesAreReadBackAndOthersAreNotTaken) {
 TEST(AirLogger, RetentionDeletesOnlyOldLoggerFiles) {
     noctiva::test::TempDir dir;
     const char* names[] = {"2026-03-10_08.ogg", "2026-03-11_23 (2).mp3", "2026-03-12_10.ogg",
-                           "2026-03-14_09.mp3", "2026-03-01_00.txt", "keep me.ogg"};
+                           "2026-03-14_09.mp3", "2026-03-01_00.txt",     "keep me.ogg"};
     for (const char* name : names) {
         noctiva::test::writeFile(dir.file(name), "data");
     }
