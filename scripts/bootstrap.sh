@@ -14,6 +14,8 @@ packages=(
     ffmpeg sox xvfb xauth pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
     libqt6svg6  # the player's SVG images (tool bar, tabs, tray)
     xdotool x11-apps python3  # the end-to-end test: keys, window screenshots (xwd), checks
+    # Streaming to Icecast; its tests run a real server on loopback and read the mount with curl.
+    libshout3-dev icecast2 curl
 )
 
 missing=()
