@@ -22,6 +22,7 @@
 #include "automation/fade_timer.hpp"
 #include "automation/playout.hpp"
 #include "base/clock.hpp"
+#include "broadcast/air_outputs.hpp"
 #include "config/presets.hpp"
 #include "config/profile_files.hpp"
 #include "engine/audio_context.hpp"
@@ -173,6 +174,11 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     // form1_devices.cpp
     void reportDeviceFallback();
 
+    // form1_broadcast.cpp: the stream to Icecast and the air logger.
+    void startAirOutputs();
+    void showAirStatus();
+    void airTitleChanged(const std::string& text);
+
     // form1_tray.cpp
     void buildTray();
     void restoreFromTray();
@@ -321,6 +327,13 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     QMenu* TrayMenu_ = nullptr;
     QMenu* mbreak_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+
+    // form1_broadcast.cpp: the air outputs (after context_, so they go first) and their status
+    // panel, added the first time an output is on.
+    std::unique_ptr<broadcast::AirOutputs> airOutputs_;
+    std::string airSetupError_;
+    QTimer airStatusTimer_;
+    int airPanel_ = -1;
 };
 
 }  // namespace noctiva::app

@@ -3,6 +3,7 @@
 #include "app/device_page.hpp"
 #include "app/form1.hpp"
 #include "app/settings_dialog.hpp"
+#include "app/streaming_page.hpp"
 #include "config/output_settings.hpp"
 #include "engine/output_setup.hpp"
 
@@ -24,6 +25,12 @@ void TForm1::aSettingsExecute() {
         devices->load();
         dialog.addPage(devices, QStringLiteral("Устройства"));
         connect(&dialog, &QDialog::accepted, devices, [devices] { devices->save(); });
+        // The stream and the air logger, restarted with what was saved.
+        auto* streaming = new StreamingPage(dataFolder_, *boxes_);
+        streaming->load();
+        dialog.addPage(streaming, QStringLiteral("Вещание"));
+        connect(&dialog, &QDialog::accepted, streaming, [streaming] { streaming->save(); });
+        connect(streaming, &StreamingPage::saved, this, &TForm1::startAirOutputs);
         dialog.exec();
     }
     update();

@@ -75,6 +75,7 @@ void TForm1::FirstTickStartup() {
     showFileName();
     startupDone_ = true;
     reportDeviceFallback();
+    startAirOutputs();
     if (!deviceOk_) {
         StatusBar1_->setPanelText(0, QStringLiteral("Нет звукового устройства"));
         if (!deviceBoxShown_) {

@@ -13,6 +13,17 @@ std::size_t tapBlocks(int rate) {
 
 }  // namespace
 
+void splitOnAirText(const std::string& text, std::string& artist, std::string& title) {
+    const std::size_t cut = text.find("\r\n");
+    if (cut == std::string::npos) {
+        artist.clear();
+        title = text;
+    } else {
+        artist = text.substr(0, cut);
+        title = text.substr(cut + 2);
+    }
+}
+
 std::string statusText(const AirOutputsStatus& status) {
     std::string text;
     if (status.streaming) {

@@ -30,6 +30,9 @@ struct AirOutputsStatus {
     std::uint64_t tapDroppedFrames = 0;
 };
 
+// "Artist\r\nTitle" (the on-air text) as artist and title; a text without the break is a title.
+void splitOnAirText(const std::string& text, std::string& artist, std::string& title);
+
 // One line for the status bar ("" when neither output is on).
 std::string statusText(const AirOutputsStatus& status);
 

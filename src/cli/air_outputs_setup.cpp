@@ -77,15 +77,4 @@ std::string AirOutputsFor(const PlayoutCommandOptions& options, const std::strin
     return {};
 }
 
-void SplitOnAirText(const std::string& text, std::string& artist, std::string& title) {
-    const std::size_t cut = text.find("\r\n");
-    if (cut == std::string::npos) {
-        artist.clear();
-        title = text;
-    } else {
-        artist = text.substr(0, cut);
-        title = text.substr(cut + 2);
-    }
-}
-
 }  // namespace noctiva::cli

@@ -13,7 +13,4 @@ namespace noctiva::cli {
 std::string AirOutputsFor(const PlayoutCommandOptions& options, const std::string& dataFolder,
                           PlayoutCommand command, broadcast::AirOutputSettings& out);
 
-// "Artist\r\nTitle" (the on-air text) as artist and title; a text without the break is a title.
-void SplitOnAirText(const std::string& text, std::string& artist, std::string& title);
-
 }  // namespace noctiva::cli

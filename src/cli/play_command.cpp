@@ -58,7 +58,7 @@ int runPlay(const CommandArgs& args) {
         session.SetOnAirListener([&outputs](const std::string& text) {
             std::string artist;
             std::string title;
-            SplitOnAirText(text, artist, title);
+            broadcast::splitOnAirText(text, artist, title);
             outputs->setTitle(artist, title);
         });
     }
