@@ -148,6 +148,11 @@ bool IcecastStream::startEncoder(std::string& message) {
         std::lock_guard guard(lock_);
         encoding.artist = artist_;
         encoding.title = title_;
+        if (settings_.codec != Codec::Mp3) {
+            status_.title = artist_.empty()  ? title_
+                            : title_.empty() ? artist_
+                                             : artist_ + " - " + title_;
+        }
     }
     sendFailed_ = false;
     encoder_ = AudioEncoder::toStream(
@@ -260,7 +265,9 @@ void IcecastStream::run() {
             }
             queue_.clear();
             queuedFrames_ = 0;
-            titleChanged_ = true;
+            // An MP3 mount learns the title from the metadata; a new Ogg stream already carries
+            // it in its comments.
+            titleChanged_ = settings_.codec == Codec::Mp3;
         }
         const std::size_t stallBytes =
             static_cast<std::size_t>(settings_.bitrateKbps) * 1000 / 8 * kStallSeconds;
