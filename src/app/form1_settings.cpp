@@ -29,6 +29,7 @@ void TForm1::aSettingsExecute() {
         auto* streaming = new StreamingPage(dataFolder_, *boxes_);
         streaming->load();
         dialog.addPage(streaming, QStringLiteral("Вещание"));
+        dialog.addCheck([streaming] { return streaming->check(); });
         connect(&dialog, &QDialog::accepted, streaming, [streaming] { streaming->save(); });
         connect(streaming, &StreamingPage::saved, this, &TForm1::startAirOutputs);
         dialog.exec();

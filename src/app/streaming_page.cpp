@@ -127,8 +127,7 @@ void StreamingPage::load() {
     edKeepDays_->setValue(l.KeepDays);
 }
 
-bool StreamingPage::save() {
-    config::StreamingSettings s;
+void StreamingPage::collect(config::StreamingSettings& s, config::LoggerSettings& l) const {
     s.Enabled = cbStream_->isChecked();
     s.Host = edHost_->text().trimmed().toStdString();
     s.Port = edPort_->value();
@@ -138,31 +137,47 @@ bool StreamingPage::save() {
     s.Bitrate = cbStreamBitrate_->currentText().toInt();
     s.Name = edStation_->text().toStdString();
     s.Tls = cbTls_->isChecked();
-    config::LoggerSettings l;
     l.Enabled = cbLogger_->isChecked();
     l.Codec = cbLoggerCodec_->currentText().toStdString();
     l.Bitrate = cbLoggerBitrate_->currentText().toInt();
     l.KeepDays = edKeepDays_->value();
+}
 
+bool StreamingPage::check() {
+    config::StreamingSettings s;
+    config::LoggerSettings l;
+    collect(s, l);
     const std::string typed = edPassword_->text().toStdString();
-    const std::string passwordFile = config::streamPasswordPath(dataFolder_);
     if (s.Enabled) {
-        broadcast::StreamSettings check;
+        broadcast::StreamSettings checked;
         const std::string password =
-            !typed.empty() ? typed : config::ReadStreamPassword(passwordFile);
-        if (std::string error = broadcast::streamFromConfig(s, password, check); !error.empty()) {
+            !typed.empty() ? typed
+                           : config::ReadStreamPassword(config::streamPasswordPath(dataFolder_));
+        if (std::string error = broadcast::streamFromConfig(s, password, checked); !error.empty()) {
             boxes_.showMessage(error, "Error", base::MessageIcon::Error);
             return false;
         }
     }
     if (l.Enabled) {
-        broadcast::LoggerSettings check;
-        if (std::string error = broadcast::loggerFromConfig(l, dataFolder_, check);
+        broadcast::LoggerSettings checked;
+        if (std::string error = broadcast::loggerFromConfig(l, dataFolder_, checked);
             !error.empty()) {
             boxes_.showMessage(error, "Error", base::MessageIcon::Error);
             return false;
         }
     }
+    return true;
+}
+
+bool StreamingPage::save() {
+    if (!check()) {
+        return false;
+    }
+    config::StreamingSettings s;
+    config::LoggerSettings l;
+    collect(s, l);
+    const std::string typed = edPassword_->text().toStdString();
+    const std::string passwordFile = config::streamPasswordPath(dataFolder_);
     if (!typed.empty()) {
         if (!config::WriteStreamPassword(passwordFile, typed)) {
             boxes_.showMessage(config::unableToWriteMessage(passwordFile), "Error",

@@ -8,6 +8,11 @@ class QComboBox;
 class QLineEdit;
 class QSpinBox;
 
+namespace noctiva::config {
+struct StreamingSettings;
+struct LoggerSettings;
+}  // namespace noctiva::config
+
 namespace noctiva::app {
 
 class Boxes;
@@ -23,6 +28,9 @@ class StreamingPage final : public QWidget {
     StreamingPage(std::string dataFolder, Boxes& boxes, QWidget* parent = nullptr);
 
     void load();
+    // Whether the settings as they stand can be used (a stream needs a server and a password, a
+    // bit rate in range); when not, the operator is told why and true is not returned.
+    bool check();
     // Checks and writes the settings. False, with a message shown and nothing written, when
     // they cannot be used (a stream without a server or a password) or a file fails.
     bool save();
@@ -32,6 +40,8 @@ class StreamingPage final : public QWidget {
     void saved();
 
   private:
+    void collect(config::StreamingSettings& s, config::LoggerSettings& l) const;
+
     std::string dataFolder_;
     Boxes& boxes_;
     bool passwordStored_ = false;

@@ -4,22 +4,29 @@
 // bar while the window plays on.
 #include <sys/stat.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "app/form1.hpp"
+#include "app/settings_dialog.hpp"
 #include "app/streaming_page.hpp"
 #include "support/form_fixture.hpp"
 #include "ui/ws_status_bar.hpp"
 
 using noctiva::app::StreamingPage;
 using noctiva::app::TForm1;
+using noctiva::app::TfrmSettings;
 using noctiva::testing::FormFixture;
 
 class TestStreamingPage : public QObject {
@@ -52,6 +59,24 @@ class TestStreamingPage : public QObject {
     static QString airStatus(TForm1& window) {
         auto* label = window.findChild<QLabel*>(QStringLiteral("AirStatus"));
         return label != nullptr ? label->text() : QString();
+    }
+
+    // Runs `act` on the settings dialog once it is up; the dialog is closed afterwards if `act`
+    // left it open.
+    static void withSettings(TForm1& window, std::function<void(TfrmSettings&)> act) {
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
+            if (auto* dialog = qobject_cast<TfrmSettings*>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                act(*dialog);
+                if (dialog->isVisible()) {
+                    dialog->reject();
+                }
+            }
+        });
+        poll->start(10);
+        FormFixture::find<QAction>(window, "aSettings")->trigger();
     }
 
   private slots:
@@ -115,6 +140,29 @@ class TestStreamingPage : public QObject {
         QCOMPARE(fx_.boxes().size(), std::size_t{1});
         QVERIFY(QString::fromStdString(fx_.boxes().front()).contains(QStringLiteral("password")));
         QVERIFY(!read("system.ini").contains("[Streaming]"));
+    }
+
+    // "ОК" with a stream that cannot work keeps the dialog open with everything as typed; once
+    // mended, the settings are written and the logger starts at once.
+    void theDialogStaysOpenOnABadStreamAndStartsTheOutputsWhenMended() {
+        write("system.ini", "[Options]\r\nSampleRate=44100\r\n");
+        std::unique_ptr<TForm1> window = fx_.makeWindow();
+        QVERIFY(window);
+        bool stayedOpen = false;
+        withSettings(*window, [&](TfrmSettings& d) {
+            child<QCheckBox>(d, "cbStream")->setChecked(true);
+            child<QCheckBox>(d, "cbLogger")->setChecked(true);
+            auto* ok = child<QPushButton>(d, "Button1");
+            QTest::mouseClick(ok, Qt::LeftButton);
+            stayedOpen = d.isVisible() && child<QCheckBox>(d, "cbLogger")->isChecked();
+            child<QCheckBox>(d, "cbStream")->setChecked(false);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 5000);
+        QVERIFY(stayedOpen);
+        QCOMPARE(fx_.boxes().size(), std::size_t{1});
+        QVERIFY(read("system.ini").contains("[Logger]"));
+        QTRY_VERIFY_WITH_TIMEOUT(airStatus(*window).contains(QStringLiteral("Запись: идёт")), 5000);
     }
 
     void theLoggerRecordsWhileTheWindowRunsAndAnUnreachableServerIsShown() {
