@@ -186,6 +186,7 @@ void TForm1::onAirChanged(const std::string& text) {
     lOnAir_->setText(s);
     lOnAir_->setAccessibleDescription(s);
     lOnAir_->setToolTip(s + QLatin1Char(' '));
+    airTitleChanged(text);
     // "Центровка плейлиста": the entry that starts stands in the middle of Master.
     const int h = lists_.master().highlighted();
     if (!s.isEmpty() && playout_->CenterList && h != -1) {

@@ -23,6 +23,7 @@
 #include "automation/playout.hpp"
 #include "automation/recovery_journal.hpp"
 #include "base/clock.hpp"
+#include "broadcast/air_outputs.hpp"
 #include "companions/link/companion_link.hpp"
 #include "companions/ports/port.hpp"
 #include "config/integration_settings.hpp"
@@ -183,6 +184,11 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
 
     // form1_devices.cpp
     void reportDeviceFallback();
+
+    // form1_broadcast.cpp: the stream to Icecast and the air logger.
+    void startAirOutputs();
+    void showAirStatus();
+    void airTitleChanged(const std::string& text);
 
     // form1_tray.cpp
     void buildTray();
@@ -379,6 +385,12 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     std::unique_ptr<companions::link::CompanionLink> link_;
     QTimer linkSteps_;
     bool quickSearchDisabled_ = false;
+    // form1_broadcast.cpp: the air outputs (after context_, so they go first) and their status
+    // panel, added the first time an output is on.
+    std::unique_ptr<broadcast::AirOutputs> airOutputs_;
+    std::string airSetupError_;
+    QTimer airStatusTimer_;
+    int airPanel_ = -1;
 };
 
 }  // namespace noctiva::app

@@ -4,6 +4,7 @@
 #include "app/form1.hpp"
 #include "app/loudness_page.hpp"
 #include "app/settings_dialog.hpp"
+#include "app/streaming_page.hpp"
 #include "config/output_settings.hpp"
 #include "engine/output_setup.hpp"
 
@@ -31,6 +32,13 @@ void TForm1::aSettingsExecute() {
         loudness->load();
         dialog.addPage(loudness, QStringLiteral("Громкость"));
         connect(&dialog, &QDialog::accepted, loudness, [loudness] { loudness->save(); });
+        // The stream and the air logger, restarted with what was saved.
+        auto* streaming = new StreamingPage(dataFolder_, *boxes_);
+        streaming->load();
+        dialog.addPage(streaming, QStringLiteral("Вещание"));
+        dialog.addCheck([streaming] { return streaming->check(); });
+        connect(&dialog, &QDialog::accepted, streaming, [streaming] { streaming->save(); });
+        connect(streaming, &StreamingPage::saved, this, &TForm1::startAirOutputs);
         dialog.exec();
     }
     update();

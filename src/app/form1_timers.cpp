@@ -77,6 +77,7 @@ void TForm1::FirstTickStartup() {
     offerRecovery();
     startupDone_ = true;
     reportDeviceFallback();
+    startAirOutputs();
     if (!deviceOk_) {
         StatusBar1_->setPanelText(0, QStringLiteral("Нет звукового устройства"));
         if (!deviceBoxShown_) {

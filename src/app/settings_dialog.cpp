@@ -145,6 +145,11 @@ void TfrmSettings::tbTimeChange(int position) {
 }
 
 void TfrmSettings::Button1Click() {
+    for (const auto& check : checks_) {
+        if (!check()) {
+            return;
+        }
+    }
     automation::Playout& core = targets_.playout;
     core.ID_J = toCore(general_.edJingl->text());
     core.ID_A = toCore(general_.edAdvert->text());

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/settings_pages.hpp"
 
@@ -42,6 +43,9 @@ class TfrmSettings final : public QDialog {
 
     // A further page, shown as a tab after the built-in ones.
     void addPage(QWidget* page, const QString& title);
+    // Run by "ОК" before anything is written: a check that fails (having told the operator why)
+    // keeps the dialog open with everything as typed.
+    void addCheck(std::function<bool()> check) { checks_.push_back(std::move(check)); }
 
     // Fills every control from the values in force (run each time the dialog is shown).
     void FormShow();
@@ -70,6 +74,8 @@ class TfrmSettings final : public QDialog {
     // changed it (a new rate needs a restart).
     QString shownRate_;
     bool writeFailed_ = false;
+    // Further pages' checks (addCheck).
+    std::vector<std::function<bool()>> checks_;
 };
 
 }  // namespace noctiva::app

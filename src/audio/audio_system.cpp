@@ -736,6 +736,11 @@ std::optional<EffectRecord> AudioSystem::effectParameters(EffectId effect) {
     return slot->parameters();
 }
 
+void AudioSystem::setAirTap(AirTap* tap) {
+    engine_->mixer.setTap(tap);
+    engine_->mixer.waitUntilReleased();
+}
+
 bool AudioSystem::render(float* out, std::size_t frames) {
     std::lock_guard guard(engine_->lock);
     if (!engine_->initialised) {

@@ -18,6 +18,7 @@ namespace noctiva::audio {
 
 struct Engine;
 struct ChannelEntry;
+class AirTap;
 class OutputBackend;
 
 // The audio library: one output device, any number of channels mixed on it, their effects,
@@ -67,6 +68,10 @@ class AudioSystem {
     // Master volume 0..100 of the whole output (applied in the mix, ramped).
     bool setMasterVolume(int volume);
     int masterVolume() const;
+    // Hands every mixed frame, after the master volume, to `tap` as well (the stream and the air
+    // logger read it on their own threads); null detaches it, and once the call returns the
+    // audio thread no longer touches the old tap. Control thread.
+    void setAirTap(AirTap* tap);
     // Time spent mixing over real time, in percent, averaged over the last second.
     float cpuLoad() const;
 

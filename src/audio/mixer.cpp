@@ -51,6 +51,7 @@ void Mixer::mix(float* out, std::size_t frames) noexcept {
     const float outputTarget = outputTarget_.load(std::memory_order_acquire);
     const float outputStep = outputStep_.load(std::memory_order_acquire);
     float output = outputGain_.load(std::memory_order_relaxed);
+    AirTap* tap = tap_.load(std::memory_order_acquire);
     // The master volume glides to its target over about 5 ms, so a change never clicks.
     const float step = 1.0f / 256.0f;
     std::size_t done = 0;
@@ -84,6 +85,9 @@ void Mixer::mix(float* out, std::size_t frames) noexcept {
             const float gain = master_ * output;
             block[2 * i] = clampToFullScale(block[2 * i] * gain);
             block[2 * i + 1] = clampToFullScale(block[2 * i + 1] * gain);
+        }
+        if (tap != nullptr) {
+            tap->push(block, n, clock);
         }
         clock += n;
         done += n;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/air_tap.hpp"
 #include "audio/channel.hpp"
 #include "audio/stereo_frame.hpp"
 
@@ -45,12 +46,16 @@ class Mixer {
     // Share of real time spent mixing over the last second, 0..1.
     float load() const { return load_.load(std::memory_order_relaxed); }
     void setRunningInRealTime(bool realTime, int sampleRate);
+    // Every frame the clock counts, after the master volume, is also handed to `tap` (null: none).
+    // Before a tap is destroyed it is set to null and waitUntilReleased() is called.
+    void setTap(AirTap* tap) { tap_.store(tap, std::memory_order_seq_cst); }
 
   private:
     std::array<std::atomic<Channel*>, kMaxChannels> slots_{};
     std::vector<StereoFrame> scratch_;
     std::atomic<std::uint64_t> clock_{0};
     std::atomic<std::uint32_t> pass_{0};  // odd while a pass runs
+    std::atomic<AirTap*> tap_{nullptr};
     std::atomic<float> masterTarget_{1.0f};
     float master_ = 1.0f;
     std::atomic<float> outputTarget_{1.0f};

@@ -3,9 +3,12 @@
 // its fade and the program ends once the air is silent (a second signal ends it at once).
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "automation/fade_timer.hpp"
+#include "broadcast/air_outputs.hpp"
+#include "cli/air_outputs_setup.hpp"
 #include "cli/command.hpp"
 #include "cli/playout_options.hpp"
 #include "cli/playout_session.hpp"
@@ -41,6 +44,26 @@ int runPlay(const CommandArgs& args) {
     }
     engine::ApplyOutputSettings(output, session.context().Audio());
 
+    broadcast::AirOutputSettings air;
+    if (const std::string airError =
+            AirOutputsFor(options, session.DataFolder(), PlayoutCommand::Play, air);
+        !airError.empty()) {
+        std::fprintf(stderr, "noctiva-cli play: %s\n", airError.c_str());
+        return 2;
+    }
+    std::unique_ptr<broadcast::AirOutputs> outputs;
+    if (air.stream || air.logger) {
+        outputs =
+            std::make_unique<broadcast::AirOutputs>(session.context().Audio(), clock, air, true);
+        session.SetOnAirListener([&outputs](const std::string& text) {
+            std::string artist;
+            std::string title;
+            broadcast::splitOnAirText(text, artist, title);
+            outputs->setTitle(artist, title);
+        });
+    }
+    std::string airStatus;
+
     const StopSignals signals;
     session.Start();
     bool stopping = false;
@@ -65,6 +88,13 @@ int runPlay(const CommandArgs& args) {
         // reach its end and move on to the next entry, which is not what the operator asked.
         if (!stopping) {
             session.playout().tick();
+        }
+        if (outputs) {
+            // A change of the stream's or the logger's state, once, on standard error.
+            if (std::string text = broadcast::statusText(outputs->status()); text != airStatus) {
+                airStatus = std::move(text);
+                std::fprintf(stderr, "noctiva-cli play: %s\n", airStatus.c_str());
+            }
         }
         if (stopping ? session.AirSilent() : session.AirStoppedForGood()) {
             // What was mixed last is still on its way to the speaker.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "broadcast/audio_encoder.hpp"
+#include "broadcast/icecast_stream.hpp"
 #include "config/profile.hpp"
 
 namespace noctiva::cli {
@@ -89,20 +91,61 @@ std::string parsePoint(const std::string& option, const std::string& value,
     return {};
 }
 
+// The stream's and the logger's options; "-" when `option` is none of them.
+std::string parseAirOption(const std::string& option, const std::string& value,
+                           PlayoutCommandOptions& out) {
+    long long number = 0;
+    if (option == "--stream") {
+        broadcast::StreamSettings check;
+        if (std::string error = broadcast::parseStreamUrl(value, check); !error.empty()) {
+            return "--stream: " + error;
+        }
+        out.streamUrl = value;
+    } else if (option == "--stream-password-file" || option == "--logger") {
+        if (value.empty()) {
+            return option + " needs a value";
+        }
+        (option == "--logger" ? out.loggerFolder : out.streamPasswordFile) = value;
+    } else if (option == "--stream-codec" || option == "--logger-codec") {
+        broadcast::Codec codec{};
+        if (!broadcast::codecFromName(value, codec) ||
+            (option == "--logger-codec" && codec == broadcast::Codec::Opus)) {
+            return option +
+                   (option == "--logger-codec" ? " takes vorbis or mp3: '"
+                                               : " takes mp3, vorbis or opus: '") +
+                   value + "'";
+        }
+        (option == "--logger-codec" ? out.loggerCodec : out.streamCodec) = value;
+    } else if (option == "--stream-bitrate") {
+        if (!parseInteger(value, 32, 320, number)) {
+            return "--stream-bitrate takes 32 to 320 kbit/s: '" + value + "'";
+        }
+        out.streamBitrate = static_cast<int>(number);
+    } else if (option == "--logger-keep-days") {
+        if (!parseInteger(value, 0, 36500, number)) {
+            return "--logger-keep-days takes a number of days from 0 (keep all): '" + value + "'";
+        }
+        out.loggerKeepDays = static_cast<int>(number);
+    } else {
+        return "-";
+    }
+    return {};
+}
+
 }  // namespace
 
 const char* PlayoutUsage(PlayoutCommand command) {
     return command == PlayoutCommand::Render
-               ? "render [--home DIR] [--profile FILE.prf] [--rate "
-                 "HZ] [--mix CAT=SEC]... [--fade CAT=SEC]... "
-                 "[--repeat-list] [--shuffle --seed N] [--now-playing DIR] [--loudness LUFS] "
-                 "[--start "
-                 "\"YYYY-MM-DD HH:MM:SS\"] [--max-seconds S] "
-                 "-o OUT.wav PLAYLIST.m3u"
-               : "play [--home DIR] [--profile FILE.prf] [--rate HZ] "
-                 "[--mix CAT=SEC]... [--fade CAT=SEC]... "
-                 "[--repeat-list] [--shuffle --seed N] [--now-playing DIR] [--loudness LUFS] "
-                 "PLAYLIST.m3u";
+               ? "render [--home DIR] [--profile FILE.prf] [--rate HZ] [--mix CAT=SEC]... "
+                 "[--fade CAT=SEC]... [--repeat-list] [--shuffle --seed N] [--now-playing DIR] "
+                 "[--loudness LUFS] [--logger DIR [--logger-codec vorbis|mp3]] "
+                 "[--start \"YYYY-MM-DD HH:MM:SS\"] [--max-seconds S] -o OUT.wav PLAYLIST.m3u"
+               : "play [--home DIR] [--profile FILE.prf] [--rate HZ] [--mix CAT=SEC]... "
+                 "[--fade CAT=SEC]... [--repeat-list] [--shuffle --seed N] [--now-playing DIR] "
+                 "[--loudness LUFS] [--stream icecast://[USER@]HOST[:PORT]/MOUNT "
+                 "--stream-password-file FILE] [--stream-codec mp3|vorbis|opus] "
+                 "[--stream-bitrate KBPS] [--no-stream] [--logger DIR] "
+                 "[--logger-codec vorbis|mp3] [--logger-keep-days N] [--no-logger] PLAYLIST.m3u";
 }
 
 std::string ParsePlayoutOptions(const CommandArgs& args, PlayoutCommand command,
@@ -113,13 +156,21 @@ std::string ParsePlayoutOptions(const CommandArgs& args, PlayoutCommand command,
         const bool takesValue =
             arg == "--home" || arg == "--profile" || arg == "--rate" || arg == "--mix" ||
             arg == "--fade" || arg == "--seed" || arg == "--now-playing" || arg == "--loudness" ||
+            arg == "--logger" || arg == "--logger-codec" || arg == "--logger-keep-days" ||
+            (!render && (arg == "--stream" || arg == "--stream-password-file" ||
+                         arg == "--stream-codec" || arg == "--stream-bitrate")) ||
             (render && (arg == "--start" || arg == "--max-seconds" || arg == "-o"));
         if (takesValue) {
             if (i + 1 >= args.size()) {
                 return arg + " needs a value";
             }
             const std::string& value = args[++i];
-            if (arg == "--home" || arg == "--profile" || arg == "-o" || arg == "--now-playing") {
+            if (const std::string error = parseAirOption(arg, value, out); error != "-") {
+                if (!error.empty()) {
+                    return error;
+                }
+            } else if (arg == "--home" || arg == "--profile" || arg == "-o" ||
+                       arg == "--now-playing") {
                 if (value.empty()) {
                     return arg + " needs a value";
                 }
@@ -170,6 +221,10 @@ std::string ParsePlayoutOptions(const CommandArgs& args, PlayoutCommand command,
                 }
                 out.maxSeconds = seconds;
             }
+        } else if (!render && arg == "--no-stream") {
+            out.noStream = true;
+        } else if (!render && arg == "--no-logger") {
+            out.noLogger = true;
         } else if (arg == "--repeat-list") {
             out.repeatList = true;
         } else if (arg == "--shuffle") {
@@ -185,6 +240,9 @@ std::string ParsePlayoutOptions(const CommandArgs& args, PlayoutCommand command,
     if (out.repeatList && out.shuffle) {
         // The two switches exclude each other in the window too.
         return "--repeat-list and --shuffle cannot be used together";
+    }
+    if (!out.streamUrl.empty() && out.streamPasswordFile.empty()) {
+        return "--stream needs --stream-password-file FILE";
     }
     if (render && out.output.empty()) {
         return "-o OUT.wav is required";

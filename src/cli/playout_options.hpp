@@ -32,6 +32,17 @@ struct PlayoutCommandOptions {
     std::string nowPlaying;
     // --loudness TARGET: every track brought to TARGET LUFS (the profile's setting otherwise)
     std::optional<double> loudnessTarget;
+    // The air outputs: on the command line they switch the stream or the logger on whatever
+    // "system.ini" says, and replace its settings.
+    std::string streamUrl;           // icecast://[user@]host[:port]/mount
+    std::string streamPasswordFile;  // the password's file (first line)
+    std::string streamCodec;         // mp3, vorbis, opus
+    std::optional<int> streamBitrate;
+    std::string loggerFolder;
+    std::string loggerCodec;  // vorbis, mp3
+    std::optional<int> loggerKeepDays;
+    bool noStream = false;
+    bool noLogger = false;
     // render only
     std::optional<base::LocalTime> start;
     std::optional<double> maxSeconds;

@@ -290,4 +290,10 @@ void PlayoutSession::playoutEvent(const automation::PlayoutEvent& event) {
     std::fflush(stdout);
 }
 
+void PlayoutSession::onAirChanged(const std::string& text) {
+    if (onAir_) {
+        onAir_(text);
+    }
+}
+
 }  // namespace noctiva::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,12 @@ class PlayoutSession final : public automation::PlayoutObserver {
     int SampleRate() const { return rate_; }
 
     void playoutEvent(const automation::PlayoutEvent& event) override;
+    void onAirChanged(const std::string& text) override;
+    // Told the on-air text (artist CR LF title, or the file name) at each change.
+    void SetOnAirListener(std::function<void(const std::string&)> listener) {
+        onAir_ = std::move(listener);
+    }
+    const std::string& DataFolder() const { return dataFolder_; }
 
   private:
     bool SilenceDetectorCanStart();
@@ -88,6 +95,7 @@ class PlayoutSession final : public automation::PlayoutObserver {
     bool silenceFired_ = false;
     bool startSinceSilence_ = false;
     bool silenceFutile_ = false;
+    std::function<void(const std::string&)> onAir_;
 };
 
 }  // namespace noctiva::cli

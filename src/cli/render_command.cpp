@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 #include "automation/offline_driver.hpp"
+#include "broadcast/air_outputs.hpp"
+#include "cli/air_outputs_setup.hpp"
 #include "cli/command.hpp"
 #include "cli/float_wav_writer.hpp"
 #include "cli/playout_options.hpp"
@@ -50,6 +53,20 @@ int runRender(const CommandArgs& args) {
         std::fprintf(stderr, "noctiva-cli render: %s\n", wav.Error().c_str());
         return 1;
     }
+    broadcast::AirOutputSettings air;
+    if (const std::string airError =
+            AirOutputsFor(options, session.DataFolder(), PlayoutCommand::Render, air);
+        !airError.empty()) {
+        std::fprintf(stderr, "noctiva-cli render: %s\n", airError.c_str());
+        return 2;
+    }
+    std::unique_ptr<broadcast::AirOutputs> outputs;
+    if (air.logger) {
+        // The logger's hours follow the render's own clock: frame 0 is the start time.
+        outputs =
+            std::make_unique<broadcast::AirOutputs>(session.context().Audio(), clock, air, false);
+        outputs->anchor(session.context().Audio().sampleClock(), clock.wallNow());
+    }
     automation::OfflineDriver driver(session.context(), clock, fadeTimer);
     driver.Attach(session.playout());
     const StopSignals signals;
@@ -66,6 +83,9 @@ int runRender(const CommandArgs& args) {
             if (written) {
                 written = wav.Write(stereo, frames);
             }
+            if (outputs) {
+                outputs->pump();
+            }
         },
         [&] { return !written || signals.Count() > 0 || session.AirStoppedForGood(); });
 
@@ -78,6 +98,13 @@ int runRender(const CommandArgs& args) {
         std::fprintf(stderr, "noctiva-cli render: interrupted; '%s' was not written\n",
                      options.output.c_str());
         return 1;
+    }
+    if (outputs) {
+        const std::string loggerError = outputs->status().loggerError;
+        outputs.reset();
+        if (!loggerError.empty()) {
+            std::fprintf(stderr, "noctiva-cli render: %s\n", loggerError.c_str());
+        }
     }
     if (!wav.Finish()) {
         std::fprintf(stderr, "noctiva-cli render: %s\n", wav.Error().c_str());

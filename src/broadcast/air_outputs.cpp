@@ -1,0 +1,147 @@
+#include "broadcast/air_outputs.hpp"
+
+#include <chrono>
+
+namespace noctiva::broadcast {
+
+namespace {
+
+// Two seconds of air between the audio thread and the reader.
+std::size_t tapBlocks(int rate) {
+    return static_cast<std::size_t>(rate) * 2 / audio::AirBlock::kFrames + 1;
+}
+
+}  // namespace
+
+void splitOnAirText(const std::string& text, std::string& artist, std::string& title) {
+    const std::size_t cut = text.find("\r\n");
+    if (cut == std::string::npos) {
+        artist.clear();
+        title = text;
+    } else {
+        artist = text.substr(0, cut);
+        title = text.substr(cut + 2);
+    }
+}
+
+std::string statusText(const AirOutputsStatus& status) {
+    std::string text;
+    if (status.streaming) {
+        switch (status.stream.state) {
+            case StreamState::Connected:
+                text = "Stream: on air";
+                break;
+            case StreamState::Connecting:
+                text = "Stream: connecting";
+                break;
+            case StreamState::Retrying:
+                text = "Stream: " + status.stream.message + "; retrying in " +
+                       std::to_string(status.stream.retrySeconds) + " s";
+                break;
+        }
+    }
+    if (status.logging) {
+        if (!text.empty()) {
+            text += " | ";
+        }
+        text += !status.loggerError.empty() ? status.loggerError
+                : status.loggerFile.empty() ? "Logger: waiting"
+                                            : "Logger: recording";
+    }
+    return text;
+}
+
+AirOutputs::AirOutputs(audio::AudioSystem& audio, const base::Clock& clock,
+                       const AirOutputSettings& settings, bool threaded)
+    : audio_(audio),
+      clock_(clock),
+      rate_(audio.sampleRate() > 0 ? audio.sampleRate() : 44100),
+      tap_(tapBlocks(rate_)) {
+    if (settings.stream) {
+        stream_ = std::make_unique<IcecastStream>(*settings.stream, rate_);
+    }
+    if (settings.logger) {
+        logger_ = std::make_unique<AirLogger>(*settings.logger, rate_);
+    }
+    audio_.setAirTap(&tap_);
+    if (threaded) {
+        thread_ = std::thread([this] {
+            while (!stop_.load(std::memory_order_acquire)) {
+                pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+}
+
+AirOutputs::~AirOutputs() {
+    stop_.store(true, std::memory_order_release);
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    audio_.setAirTap(nullptr);
+    pump();
+    std::lock_guard guard(loggerLock_);
+    if (logger_) {
+        logger_->close();
+    }
+}
+
+void AirOutputs::anchor(std::uint64_t frame, base::WallTime time) {
+    std::lock_guard guard(loggerLock_);
+    anchorFrame_ = frame;
+    anchorTime_ = time;
+    if (logger_) {
+        logger_->anchor(frame, time);
+    }
+}
+
+void AirOutputs::pump() {
+    audio::AirBlock block;
+    while (tap_.pop(block)) {
+        feed(block);
+    }
+}
+
+void AirOutputs::feed(const audio::AirBlock& block) {
+    if (stream_) {
+        stream_->feed(block.samples.data(), block.frames);
+    }
+    std::lock_guard guard(loggerLock_);
+    if (logger_) {
+        if (!logger_->anchored()) {
+            // The block was mixed as many frames ago as the clock has moved on since.
+            const std::uint64_t now = audio_.sampleClock();
+            const auto behind = static_cast<std::int64_t>(now - block.clock);
+            logger_->anchor(block.clock,
+                            clock_.wallNow() - std::chrono::microseconds(behind * 1000000 / rate_));
+        }
+        logger_->write(block.samples.data(), block.frames, block.clock);
+    }
+}
+
+void AirOutputs::setTitle(const std::string& artist, const std::string& title) {
+    if (stream_) {
+        stream_->setTitle(artist, title);
+    }
+}
+
+AirOutputsStatus AirOutputs::status() const {
+    AirOutputsStatus s;
+    if (stream_) {
+        s.streaming = true;
+        s.stream = stream_->status();
+    }
+    {
+        std::lock_guard guard(loggerLock_);
+        if (logger_) {
+            s.logging = true;
+            s.loggerFile = logger_->currentFile();
+            s.loggerError = logger_->error();
+        }
+    }
+    s.tapDroppedFrames = tap_.droppedFrames();
+    return s;
+}
+
+}  // namespace noctiva::broadcast
