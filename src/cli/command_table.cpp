@@ -17,7 +17,11 @@ constexpr std::string_view kPlayoutOptions =
     "  --fade CAT=SEC        auto-fade point of a category, as --mix\n"
     "  --repeat-list         start the list again after its last entry\n"
     "  --shuffle             play the list in random order (not with --repeat-list)\n"
-    "  --seed N              the random order's seed, 1 to 4294967295\n";
+    "  --seed N              the random order's seed, 1 to 4294967295\n"
+    "  --now-playing DIR     write NowPlaying.json and NowPlaying.txt there at each start\n"
+    "  --loudness LUFS       play every track at this loudness, -30 to -10 (EBU R128)\n"
+    "  --logger DIR          record the air into one file per hour in DIR\n"
+    "  --logger-codec C      the logger's format: vorbis (default) or mp3\n";
 
 constexpr std::string_view kEvents =
     "Every event of the air (start, fade, end, stop, skip, schedule, silence, jingle, fail)\n"
@@ -48,8 +52,9 @@ constexpr CommandEntry kCommands[] = {
      "is 1 when a file could not be written; the other files are still written.\n"},
     {"render", runRender,
      "render [--home DIR] [--profile FILE.prf] [--rate HZ] [--mix CAT=SEC]... [--fade CAT=SEC]... "
-     "[--repeat-list] [--shuffle --seed N] [--start \"YYYY-MM-DD HH:MM:SS\"] [--max-seconds S] "
-     "-o OUT.wav PLAYLIST.m3u",
+     "[--repeat-list] [--shuffle --seed N] [--now-playing DIR] [--loudness LUFS] "
+     "[--logger DIR [--logger-codec vorbis|mp3]] [--start \"YYYY-MM-DD HH:MM:SS\"] "
+     "[--max-seconds S] -o OUT.wav PLAYLIST.m3u",
      "play a playlist offline, faster than real time, into a WAV file",
      "  -o OUT.wav            the WAV file to write (32-bit float)\n"
      "  --start \"YYYY-MM-DD HH:MM:SS\"\n"
@@ -57,8 +62,19 @@ constexpr CommandEntry kCommands[] = {
      "  --max-seconds S       stop after S seconds of output\n"},
     {"play", runPlay,
      "play [--home DIR] [--profile FILE.prf] [--rate HZ] [--mix CAT=SEC]... [--fade CAT=SEC]... "
-     "[--repeat-list] [--shuffle --seed N] PLAYLIST.m3u",
+     "[--repeat-list] [--shuffle --seed N] [--now-playing DIR] [--loudness LUFS] "
+     "[--stream icecast://[USER@]HOST[:PORT]/MOUNT --stream-password-file FILE] "
+     "[--stream-codec mp3|vorbis|opus] [--stream-bitrate KBPS] [--no-stream] [--logger DIR] "
+     "[--logger-codec vorbis|mp3] [--logger-keep-days N] [--no-logger] PLAYLIST.m3u",
      "play a playlist on the sound device in real time, without a window",
+     "  --stream URL          send the air to an Icecast server's mount\n"
+     "  --stream-password-file FILE\n"
+     "                        the server's password (its first line; never on the command line)\n"
+     "  --stream-codec C      mp3 (default), vorbis or opus\n"
+     "  --stream-bitrate KBPS 32 to 320\n"
+     "  --no-stream, --no-logger\n"
+     "                        leave the stream or the logger off whatever system.ini says\n"
+     "  --logger-keep-days N  delete logger files older than N days (0 keeps all)\n"
      "SIGINT or SIGTERM stops the air with its fade; a second signal ends at once.\n"},
 };
 

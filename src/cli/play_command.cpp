@@ -29,7 +29,7 @@ int runPlay(const CommandArgs& args) {
     if (const std::string error = ParsePlayoutOptions(args, PlayoutCommand::Play, options);
         !error.empty()) {
         std::fprintf(stderr, "noctiva-cli play: %s\nusage: noctiva-cli %s\n", error.c_str(),
-                     PlayoutUsage(PlayoutCommand::Play));
+                     PlayoutUsage(PlayoutCommand::Play).c_str());
         return 2;
     }
     const config::OutputSettings output = PlayoutOutputSettings(options, "play");

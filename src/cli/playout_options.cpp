@@ -7,6 +7,7 @@
 
 #include "broadcast/audio_encoder.hpp"
 #include "broadcast/icecast_stream.hpp"
+#include "cli/command_table.hpp"
 #include "config/profile.hpp"
 
 namespace noctiva::cli {
@@ -134,18 +135,8 @@ std::string parseAirOption(const std::string& option, const std::string& value,
 
 }  // namespace
 
-const char* PlayoutUsage(PlayoutCommand command) {
-    return command == PlayoutCommand::Render
-               ? "render [--home DIR] [--profile FILE.prf] [--rate HZ] [--mix CAT=SEC]... "
-                 "[--fade CAT=SEC]... [--repeat-list] [--shuffle --seed N] [--now-playing DIR] "
-                 "[--loudness LUFS] [--logger DIR [--logger-codec vorbis|mp3]] "
-                 "[--start \"YYYY-MM-DD HH:MM:SS\"] [--max-seconds S] -o OUT.wav PLAYLIST.m3u"
-               : "play [--home DIR] [--profile FILE.prf] [--rate HZ] [--mix CAT=SEC]... "
-                 "[--fade CAT=SEC]... [--repeat-list] [--shuffle --seed N] [--now-playing DIR] "
-                 "[--loudness LUFS] [--stream icecast://[USER@]HOST[:PORT]/MOUNT "
-                 "--stream-password-file FILE] [--stream-codec mp3|vorbis|opus] "
-                 "[--stream-bitrate KBPS] [--no-stream] [--logger DIR] "
-                 "[--logger-codec vorbis|mp3] [--logger-keep-days N] [--no-logger] PLAYLIST.m3u";
+std::string PlayoutUsage(PlayoutCommand command) {
+    return std::string(FindCommand(command == PlayoutCommand::Render ? "render" : "play")->usage);
 }
 
 std::string ParsePlayoutOptions(const CommandArgs& args, PlayoutCommand command,

@@ -52,7 +52,7 @@ struct PlayoutCommandOptions {
 enum class PlayoutCommand { Render, Play };
 
 // The usage line of the command (without "noctiva-cli ").
-const char* PlayoutUsage(PlayoutCommand command);
+std::string PlayoutUsage(PlayoutCommand command);
 
 // Reads the arguments; returns an empty text on success, else what is wrong with them.
 std::string ParsePlayoutOptions(const CommandArgs& args, PlayoutCommand command,

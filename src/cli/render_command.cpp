@@ -22,7 +22,7 @@ int runRender(const CommandArgs& args) {
     if (const std::string error = ParsePlayoutOptions(args, PlayoutCommand::Render, options);
         !error.empty()) {
         std::fprintf(stderr, "noctiva-cli render: %s\nusage: noctiva-cli %s\n", error.c_str(),
-                     PlayoutUsage(PlayoutCommand::Render));
+                     PlayoutUsage(PlayoutCommand::Render).c_str());
         return 2;
     }
     const config::OutputSettings output = PlayoutOutputSettings(options, "render");
