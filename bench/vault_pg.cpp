@@ -189,7 +189,10 @@ class ScanFolder {
     ~ScanFolder() {
         std::error_code error;
         fs::remove_all(folder_, error);
+        fs::remove_all(storesFolder(), error);
     }
+    // Where the benchmark's library files go, beside the scanned folder rather than in it.
+    [[nodiscard]] std::string storesFolder() const { return folder_ + "-stores"; }
     ScanFolder(const ScanFolder&) = delete;
     ScanFolder& operator=(const ScanFolder&) = delete;
     [[nodiscard]] const std::string& path() const { return folder_; }
@@ -208,7 +211,8 @@ ScanFolder& scanFolder() {
 // Arg 0: a library file; 1: the server.
 std::unique_ptr<Store> emptyStore(int kind, const std::string& name) {
     if (kind == 0) {
-        const std::string file = scanFolder().path() + "-" + name + ".dfs";
+        fs::create_directories(scanFolder().storesFolder());
+        const std::string file = scanFolder().storesFolder() + "/" + name + ".dfs";
         fs::remove(file);
         return std::make_unique<SqliteStore>(file);
     }

@@ -541,16 +541,35 @@ TEST(PgAddressTest, RefusesPasswordsAndNeverRepeatsThem) {
     }
 }
 
-TEST(PgAddressTest, AnUnreachableServerIsAClearError) {
-    // Port 1 on the loopback: nothing listens there, so the refusal comes at once.
+// A server that is not there: the store opens, each operation says the library cannot be
+// reached, and the store answers once a server is there.
+TEST_F(PgStoreTest, OpensWhileTheServerIsAwayAndAnswersWhenItIsBack) {
+    const char* control = std::getenv("NOCTIVA_PG_CTL");
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(std::system((std::string(control) + " stop").c_str()), 0);
+    std::unique_ptr<Store> store;
     try {
-        (void)openPgStore("postgresql://radio@127.0.0.1:1/library");
-        ADD_FAILURE() << "opened a library on a server that is not there";
+        store = openPgStore(database_.uri());
+        (void)store->count();
+        ADD_FAILURE() << "counted a library on a stopped server";
     } catch (const StoreError& error) {
         EXPECT_NE(std::string(error.what()).find("cannot be reached"), std::string::npos)
             << error.what();
-        EXPECT_NE(std::string(error.what()).find("127.0.0.1:1/library"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find(database_.name()), std::string::npos);
     }
+    ASSERT_EQ(std::system((std::string(control) + " start").c_str()), 0);
+    ASSERT_NE(store, nullptr);
+    std::optional<std::size_t> count;
+    for (int attempt = 0; attempt < 100 && !count; ++attempt) {
+        try {
+            count = store->count();
+        } catch (const StoreError&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    EXPECT_EQ(count, 0U);  // the schema was made on the first connection
+    store->upsert(std::vector{caseRecord("/m/a.mp3", "A", "T", "", "", 1000)});
+    EXPECT_EQ(store->count(), 1U);
 }
 
 }  // namespace

@@ -227,14 +227,23 @@ std::string folderPrefix(const std::string& folder) {
     return folder.ends_with('/') ? folder : folder + "/";
 }
 
+// The server cannot be reached (for now).
+class Unreachable : public StoreError {
+  public:
+    using StoreError::StoreError;
+};
+
 class PgStore final : public Store {
   public:
     explicit PgStore(const std::string& uri)
         : target_(pg::parseTarget(uri)), host_(vaultHostName()), random_(std::random_device{}()) {
-        run([&](pg::Connection& connection) {
-            pg::migrateSchema(connection, target_.display);
-            return true;
-        });
+        // A server that is away now may be back for the first search: the store opens anyway
+        // (vault's search server keeps running and recovers by itself), and each operation says
+        // the library cannot be reached until then. A schema it cannot use is refused at once.
+        try {
+            (void)live();
+        } catch (const Unreachable&) {
+        }
     }
 
     std::vector<std::string> folders() override {
@@ -507,7 +516,7 @@ class PgStore final : public Store {
                     if (++losses <= 2) {
                         continue;
                     }
-                    throw StoreError(unreachableMessage());
+                    throw Unreachable(unreachableMessage());
                 }
                 connection.rollbackQuietly();
                 if (failure.retryable() && ++collisions <= kMostCollisions) {
@@ -539,7 +548,7 @@ class PgStore final : public Store {
             return *connection_;
         }
         if (Clock::now() < retryAfter_) {
-            throw StoreError(unreachableMessage());
+            throw Unreachable(unreachableMessage());
         }
         const Clock::time_point start = Clock::now();
         for (const milliseconds pause : kReconnectPauses) {
@@ -550,16 +559,26 @@ class PgStore final : public Store {
             }
             std::this_thread::sleep_for(pause);
             try {
-                connection_ = std::make_unique<pg::Connection>(target_);
+                auto fresh = std::make_unique<pg::Connection>(target_);
+                // The schema is brought up to date on the first connection that succeeds.
+                if (!schemaReady_) {
+                    pg::migrateSchema(*fresh, target_.display);
+                    schemaReady_ = true;
+                }
+                connection_ = std::move(fresh);
                 cooldown_ = kFirstCooldown;
                 return *connection_;
             } catch (const pg::Failure& failure) {
+                if (!failure.connectionLost()) {
+                    throw StoreError("The library at " + target_.display +
+                                     " failed: " + failure.what());
+                }
                 lastReason_ = failure.what();
             }
         }
         retryAfter_ = Clock::now() + cooldown_;
         cooldown_ = std::min(cooldown_ * 2, kLongestCooldown);
-        throw StoreError(unreachableMessage());
+        throw Unreachable(unreachableMessage());
     }
 
     [[nodiscard]] std::string unreachableMessage() const {
@@ -570,6 +589,7 @@ class PgStore final : public Store {
     std::string host_;
     std::unique_ptr<pg::Connection> connection_;
     std::string lastReason_;
+    bool schemaReady_ = false;
     Clock::time_point retryAfter_{};
     milliseconds cooldown_ = kFirstCooldown;
     std::minstd_rand random_;

@@ -14,7 +14,9 @@ namespace noctiva::companions::vault {
 // own, while searches, counts and the generator's walk see the whole library, one record per
 // path (this machine's own where several machines hold one). Writes are serialisable
 // transactions, run again when they collide with another machine's; a lost server is connected
-// again with growing pauses, each operation meanwhile failing with StoreError.
+// again with growing pauses, each operation meanwhile failing with StoreError. A server away at
+// the opening is no error yet (the first operation says so); a malformed address, a password in
+// it or a schema newer than this program's are.
 std::unique_ptr<Store> openPgStore(const std::string& uri);
 
 // The name this machine's files are kept under: $NOCTIVA_VAULT_HOST when set, else the host name.

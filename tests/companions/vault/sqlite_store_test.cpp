@@ -91,8 +91,8 @@ TEST(SqliteStore, RefusesWhatItCannotOpen) {
 
     // An address goes to the server's store, which says when no server answers there.
     try {
-        openStore("postgresql://radio@127.0.0.1:1/library");
-        FAIL() << "opened a library where no server listens";
+        openStore("postgresql://radio@127.0.0.1:1/library")->count();
+        FAIL() << "counted a library where no server listens";
     } catch (const StoreError& e) {
         EXPECT_NE(std::string(e.what()).find("cannot be reached"), std::string::npos) << e.what();
     }
