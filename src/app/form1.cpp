@@ -86,6 +86,7 @@ TForm1::TForm1(FormOptions options)
     connectLists();
     connectSchedule();
     buildTray();
+    buildCompanions();
 
     dbgFrm_ = new TDbgFrm([this] { return playout_->Debug(); }, this);
     dbgFrm_->hide();
@@ -106,6 +107,7 @@ TForm1::TForm1(FormOptions options)
 TForm1::~TForm1() {
     qApp->removeEventFilter(this);
     closing_ = true;
+    shutdownCompanions();
     maintimer_.stop();
     Timer1_.stop();
     // The widgets go while the lists and the core they show are still here, and tell nobody:
@@ -156,6 +158,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     playout_->StopFadeNow();
     lists_.setCurrentList(playlists::ListId::Master);
     SaveProfile(profiles_.defaultProfilePath());
+    shutdownCompanions();
     playout_->CurrentDeck().Stop();
     playout_->OtherDeck().Stop();
     if (deviceOk_) {

@@ -22,6 +22,8 @@
 #include "automation/fade_timer.hpp"
 #include "automation/playout.hpp"
 #include "base/clock.hpp"
+#include "companions/link/companion_link.hpp"
+#include "companions/ports/port.hpp"
 #include "config/presets.hpp"
 #include "config/profile_files.hpp"
 #include "engine/audio_context.hpp"
@@ -63,6 +65,9 @@ struct FormOptions {
     // Settings dialog: sets the process priority (0 idle .. 3 real-time) and returns the nice
     // value in force; empty: engine::ApplyPriority. Tests record the call instead.
     std::function<int(int)> applyPriority;
+    // Whether the window opens its port and starts the companion programs (the music database
+    // at every profile load). Window tests that are not about them leave them out.
+    bool companions = true;
 };
 
 // The main window: the player an operator runs. It owns the playout core, the lists and the
@@ -222,6 +227,22 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void jingleStarted(automation::JinglePlayer& player) override;
     void jingleClosed(const automation::JinglePlayer& player) override;
 
+    // form1_companions.cpp: the player's port, the link to the music database and the playlist
+    // generator, and the quick search that asks the database.
+    void buildCompanions();
+    void shutdownCompanions();
+    std::int32_t onPortMessage(const companions::ports::Message& message);
+    void databaseStarted(const companions::link::DatabaseOutcome& outcome);
+    void databaseNotStarted();
+    void disableQuickSearch();
+    void StartGenerator();
+    void OpenDatabaseProgram();
+    void OnSearchResults(std::int64_t count);
+    void OnLoadStack();
+    void edFindTextChange();
+    void addAllFindResults();
+    std::vector<playlists::FoundTrack> findResultTracks(const std::vector<int>& rows) const;
+
     FormOptions options_;
     std::string dataFolder_;
     base::RealClock realClock_;
@@ -321,6 +342,12 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     QMenu* TrayMenu_ = nullptr;
     QMenu* mbreak_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+
+    // The companions (form1_companions.cpp): the link goes before the port it sends through.
+    std::unique_ptr<companions::ports::Port> port_;
+    std::unique_ptr<companions::link::CompanionLink> link_;
+    QTimer linkSteps_;
+    bool quickSearchDisabled_ = false;
 };
 
 }  // namespace noctiva::app

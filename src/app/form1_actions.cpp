@@ -147,9 +147,7 @@ void TForm1::buildMenus() {
     QAction* generate = playlist->addAction(QStringLiteral("Создать..."));
     generate->setObjectName(QStringLiteral("startgen"));
     generate->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
-    // The playlist generator is a companion program of its own; until it is installed beside
-    // the player the item stays off.
-    generate->setEnabled(false);
+    // Wired with the companions (form1_companions.cpp).
     playlist->addAction(aAddFile_);
     QAction* randomize = playlist->addAction(QStringLiteral("Randomize"));
     randomize->setObjectName(QStringLiteral("Randomize1"));
@@ -169,7 +167,6 @@ void TForm1::buildMenus() {
     QAction* startDb = database->addAction(QStringLiteral("Запустить"));
     startDb->setObjectName(QStringLiteral("N34"));
     startDb->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
-    startDb->setEnabled(false);
 
     QMenu* jingles = MainMenuXP1_->addMenu(QStringLiteral("&Джинглы"));
     jingles->setObjectName(QStringLiteral("mJingles"));

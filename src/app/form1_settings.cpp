@@ -1,5 +1,5 @@
-// The settings dialog opened from the window, and the restart of the music database link that
-// follows it and every profile load.
+// The settings dialog opened from the window; the music database link is restarted after it
+// (form1_companions.cpp), since the default database may have changed.
 #include "app/device_page.hpp"
 #include "app/form1.hpp"
 #include "app/settings_dialog.hpp"
@@ -28,13 +28,6 @@ void TForm1::aSettingsExecute() {
     }
     update();
     restartDatabaseLink();
-}
-
-void TForm1::restartDatabaseLink() {
-    // The link to the music database (its hidden instance started with the default database,
-    // and the shared search area) is not built yet. This is where it is restarted: after every
-    // profile load, existing file or not, and whenever the settings dialog closes, since the
-    // default database may have changed.
 }
 
 }  // namespace noctiva::app

@@ -22,7 +22,6 @@ void TForm1::buildTray() {
     connect(player, &QAction::triggered, this, &TForm1::restoreFromTray);
     QAction* database = TrayMenu_->addAction(QStringLiteral("База"));
     database->setObjectName(QStringLiteral("N43"));
-    database->setEnabled(false);
     TrayMenu_->addSeparator();
     QAction* exit = TrayMenu_->addAction(QStringLiteral("Выход"));
     exit->setObjectName(QStringLiteral("N44"));

@@ -98,6 +98,23 @@ bool PlaylistSet::LoadPlaylistIntoList(const std::string& path) {
     return any;
 }
 
+bool PlaylistSet::loadStackIntoMaster(const std::string& path) {
+    std::vector<PlaylistEntry> entries;
+    if (!readPlaylistEntries(path, entries)) {
+        return false;
+    }
+    {
+        Playlist::UpdateBatch batch(master_);
+        master_.clear();
+        master_.insertRows(0, std::move(entries));
+    }
+    master_.renumber();
+    if (current_ == ListId::Master) {
+        RenumberList();  // the count shown is Master's
+    }
+    return true;
+}
+
 bool PlaylistSet::openPlaylistFile(const std::string& path) {
     setCurrentFileName(path);
     return LoadPlaylistIntoList(path);

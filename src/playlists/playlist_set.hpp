@@ -92,6 +92,11 @@ class PlaylistSet {
     // is no M3U playlist changes nothing either and is shown in a message. False when no entry
     // was read.
     bool LoadPlaylistIntoList(const std::string& path);
+    // The generator's hand-over: Master's entries replaced by the playlist's in one batch,
+    // whichever list is shown (no undo snapshot, nothing highlighted, Master's file name kept),
+    // then Master renumbered. A playlist that is missing or cannot be read is shown in a message
+    // and leaves Master as it was, since emptying it would lose the operator's running order.
+    bool loadStackIntoMaster(const std::string& path);
     // Writes the current list as an M3U playlist; failures are shown as the file-error box.
     bool WriteM3u(const std::string& path);
     // "Создать" after its question: the file name becomes "noname" and the list is emptied.

@@ -50,7 +50,7 @@ class LinkTest : public ::testing::Test {
         player_.emplace(PortFolder::forUser(), "TForm1", "Noctiva", [this](const Message& m) {
             if (m.msg == ports::MSG_SEARCH) {
                 resultMessages.push_back(m.wParam);
-                rows = link_->results(m.wParam);
+                rows = link_->results(m.wParam).value_or(rows);
             }
             return m.msg == ports::MSG_PING ? ports::kPlayerPingAnswer : 0;
         });
@@ -208,7 +208,10 @@ TEST_F(LinkTest, AMissingDatabaseIsReportedAtOnceAndTheAreaIsStillMade) {
     EXPECT_TRUE(outcome.sharedAreaError.empty());
     EXPECT_FALSE(link_->search("kino", 1));
     EXPECT_TRUE(log.contains("cannot start"));
-    EXPECT_TRUE(link_->results(0).empty());
+    const auto none = link_->results(0);
+    ASSERT_TRUE(none.has_value()) << "the area is there";
+    EXPECT_TRUE(none->empty());
+    EXPECT_FALSE(link_->results(15001).has_value());
 }
 
 TEST_F(LinkTest, ADatabaseThatNeverOpensItsPortIsGivenUpAndEnded) {

@@ -139,15 +139,20 @@ bool CompanionLink::search(std::string_view text, int field) {
         .has_value();
 }
 
-std::vector<playlists::FoundTrack> CompanionLink::results(std::int64_t count) {
-    std::vector<playlists::FoundTrack> rows;
+std::optional<std::vector<playlists::FoundTrack>> CompanionLink::results(std::int64_t count) {
     if (!area_) {
-        return rows;
+        return std::nullopt;
     }
-    const ports::ResultsRead read = area_->readResults(count);
-    rows.reserve(read.records.size());
-    for (const auto& record : read.records) {
-        rows.push_back(playlists::foundTrackOf(record));
+    std::vector<playlists::FoundTrack> rows;
+    if (count > 0 && count <= static_cast<std::int64_t>(ports::kMaxResultRecords)) {
+        rows.reserve(static_cast<std::size_t>(count));
+    }
+    const ports::ResultsRead read =
+        area_->readResults(count, [&](const playlists::M3uRecord& record) {
+            rows.push_back(playlists::foundTrackOf(record));
+        });
+    if (read.countRefused) {
+        return std::nullopt;
     }
     return rows;
 }

@@ -80,7 +80,8 @@ class CompanionLink {
     // MSG_SEARCH, usually before this returns.
     bool search(std::string_view text, int field);
     // The result rows 1..count of the shared area; refused records are left out (and logged).
-    std::vector<playlists::FoundTrack> results(std::int64_t count);
+    // None when the count itself is refused or there is no area: the rows shown stay as they are.
+    std::optional<std::vector<playlists::FoundTrack>> results(std::int64_t count);
 
     // Tells the database the player is going and lets the shared area go.
     void disconnect();

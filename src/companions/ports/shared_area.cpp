@@ -87,4 +87,9 @@ ResultsRead SharedArea::readResults(std::int64_t count) const {
     return readResultRecords(bytes(), count, log_);
 }
 
+ResultsRead SharedArea::readResults(
+    std::int64_t count, const std::function<void(const playlists::M3uRecord&)>& visit) const {
+    return readResultRecords(bytes(), count, log_, visit);
+}
+
 }  // namespace noctiva::companions::ports

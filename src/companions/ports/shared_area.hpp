@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,6 +41,8 @@ class SharedArea {
     // Records 1..records.size(); throws std::length_error beyond 15000.
     void writeResults(std::span<const playlists::M3uRecord> records);
     ResultsRead readResults(std::int64_t count) const;
+    ResultsRead readResults(std::int64_t count,
+                            const std::function<void(const playlists::M3uRecord&)>& visit) const;
 
     std::span<std::byte> bytes() { return {data_, kSharedAreaSize}; }
     std::span<const std::byte> bytes() const { return {data_, kSharedAreaSize}; }

@@ -41,13 +41,25 @@ std::optional<std::string> recordFault(const playlists::M3uRecord& record) {
 
 ResultsRead readResultRecords(std::span<const std::byte> area, std::int64_t count,
                               const LogSink& log) {
+    std::vector<playlists::M3uRecord> records;
+    if (count > 0 && count <= static_cast<std::int64_t>(kMaxResultRecords)) {
+        records.reserve(static_cast<std::size_t>(count));
+    }
+    ResultsRead read = readResultRecords(
+        area, count, log, [&](const playlists::M3uRecord& record) { records.push_back(record); });
+    read.records = std::move(records);
+    return read;
+}
+
+ResultsRead readResultRecords(std::span<const std::byte> area, std::int64_t count,
+                              const LogSink& log,
+                              const std::function<void(const playlists::M3uRecord&)>& visit) {
     ResultsRead read;
     if (count < 0 || count > static_cast<std::int64_t>(kMaxResultRecords)) {
         read.countRefused = true;
         log("shared area: refused an answer of " + std::to_string(count) + " results");
         return read;
     }
-    read.records.reserve(static_cast<std::size_t>(count));
     for (std::size_t k = 1; k <= static_cast<std::size_t>(count); ++k) {
         if ((k + 1) * kRecordSize > area.size()) {
             read.refusedRecords += static_cast<std::size_t>(count) - k + 1;
@@ -62,7 +74,7 @@ ResultsRead readResultRecords(std::span<const std::byte> area, std::int64_t coun
             log("shared area: refused result " + std::to_string(k) + ": " + *fault);
             continue;
         }
-        read.records.push_back(record);
+        visit(record);
     }
     return read;
 }

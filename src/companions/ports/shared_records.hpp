@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,11 @@ std::optional<std::string> recordFault(const playlists::M3uRecord& record);
 // end are refused as missing).
 ResultsRead readResultRecords(std::span<const std::byte> area, std::int64_t count,
                               const LogSink& log);
+// The same, handing each accepted record to `visit` (a private copy, checked) instead of
+// keeping them: `records` of the answer stays empty, so a full answer costs no 6 MB buffer.
+ResultsRead readResultRecords(std::span<const std::byte> area, std::int64_t count,
+                              const LogSink& log,
+                              const std::function<void(const playlists::M3uRecord&)>& visit);
 
 // The query text of record 0 in UTF-8; none when its length byte runs beyond 30 characters.
 std::optional<std::string> readQueryRecord(std::span<const std::byte> area, const LogSink& log);

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -130,15 +131,17 @@ class HiddenServer {
 }  // namespace
 
 std::optional<playlists::M3uRecord> resultRecordOf(const TrackRecord& track) {
-    if (playlists::storedBytes(track.path).size() > sizeof(playlists::M3uRecord::Path) - 1) {
+    const std::string path = playlists::storedBytes(track.path);
+    if (path.size() > sizeof(playlists::M3uRecord::Path) - 1) {
         return std::nullopt;
     }
     playlists::M3uRecord record = playlists::emptyM3uRecord();
+    record.Path[0] = static_cast<char>(static_cast<unsigned char>(path.size()));
+    std::memcpy(record.Path + 1, path.data(), path.size());
     playlists::setFieldText(record.Title, track.title, 30);
     playlists::setFieldText(record.Artist, track.artist, 30);
     playlists::setFieldText(record.Album, track.album, 30);
     playlists::setFieldText(record.Year, track.year, 4);
-    playlists::setFieldText(record.Path, track.path, 255);
     record.DurationMs = static_cast<std::int32_t>(
         std::clamp<std::int64_t>(track.durationMs, 0, std::numeric_limits<std::int32_t>::max()));
     return record;

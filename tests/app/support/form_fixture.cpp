@@ -92,6 +92,8 @@ app::FormOptions FormFixture::options(audio::Backend backend) {
     options.boxes = std::make_unique<RecordedBoxes>(boxes_);
     options.trayIcon = false;
     options.helpFolder = dir_->path().toStdString() + "/no-help";
+    // The companion programs are started only by the tests about them.
+    options.companions = false;
     return options;
 }
 

@@ -1,0 +1,164 @@
+// One keystroke of the quick search on a library of 100,000 tracks: the player writes the query,
+// sends it to the database's search server, the server searches, writes up to 15,000 result
+// records to the shared area and sends the player their count, and the player reads them back
+// as result rows, all before the player's send returns. The server runs on a thread of its own
+// over a library held in memory. Reported: the mean, the 99th percentile as "p99_ms", and the
+// processor time of both sides a keystroke as "cpu_ms".
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "companion_programs/memory_store.hpp"
+#include "companions/ports/port.hpp"
+#include "companions/ports/shared_area.hpp"
+#include "companions/vault/search_server.hpp"
+#include "playlists/found_track.hpp"
+
+namespace {
+
+namespace ports = noctiva::companions::ports;
+namespace vault = noctiva::companions::vault;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLibrary = 100000;
+
+// One track in five is by an artist whose name starts with "common", so that "common" finds
+// more than the 15,000 results the area holds; the others spread over a thousand artists.
+noctiva::test::MemoryStore makeLibrary() {
+    std::vector<vault::TrackRecord> tracks;
+    tracks.reserve(kLibrary);
+    for (int i = 0; i < kLibrary; ++i) {
+        vault::TrackRecord track;
+        track.artist = (i % 5 == 0 ? "Common Band " : "Artist ") + std::to_string(i % 1000);
+        track.title = "Song number " + std::to_string(i);
+        track.album = "Album " + std::to_string(i % 300);
+        track.path =
+            "/srv/music/artist " + std::to_string(i % 1000) + "/song " + std::to_string(i) + ".mp3";
+        track.durationMs = 180000 + i % 120000;
+        tracks.push_back(std::move(track));
+    }
+    return noctiva::test::MemoryStore(std::move(tracks));
+}
+
+// The same answers without the search: what the link itself costs, whatever store answers.
+class CannedStore : public noctiva::test::MemoryStore {
+  public:
+    explicit CannedStore(std::vector<vault::TrackRecord> answer) : answer_(std::move(answer)) {}
+    std::vector<vault::TrackRecord> search(vault::SearchField, std::string_view,
+                                           std::size_t limit) override {
+        return {answer_.begin(), answer_.begin() + std::min(limit, answer_.size())};
+    }
+
+  private:
+    std::vector<vault::TrackRecord> answer_;
+};
+
+noctiva::test::MemoryStore& library() {
+    static noctiva::test::MemoryStore store = makeLibrary();
+    return store;
+}
+
+CannedStore& canned() {
+    static CannedStore store(library().search(vault::SearchField::Artist, "common", 15000));
+    return store;
+}
+
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+void keystroke(benchmark::State& state, vault::Store& library, const char* text,
+               std::size_t expected) {
+    std::string folderPath = "/tmp/ncb-XXXXXX";
+    if (mkdtemp(folderPath.data()) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const ports::PortFolder folder(folderPath);
+    const std::string areaName = "/noctiva-bench-" + std::to_string(getpid());
+    std::size_t shown = 0;
+    ports::SharedArea area(areaName);
+    ports::Port player(folder, "TForm1", "Noctiva", [&](const ports::Message& m) {
+        if (m.msg == ports::MSG_SEARCH) {
+            const ports::ResultsRead read = area.readResults(m.wParam);
+            std::vector<noctiva::playlists::FoundTrack> rows;
+            rows.reserve(read.records.size());
+            for (const auto& record : read.records) {
+                rows.push_back(noctiva::playlists::foundTrackOf(record));
+            }
+            shown = rows.size();
+            benchmark::DoNotOptimize(rows.data());
+        }
+        return 0;
+    });
+    std::atomic<bool> stop{false};
+    std::promise<ports::Handle> ready;
+    vault::HiddenServerOptions options;
+    options.folder = folder;
+    options.sharedAreaName = areaName;
+    options.stop = &stop;
+    options.ready = [&](ports::Handle handle) { ready.set_value(handle); };
+    auto server = std::async(std::launch::async, [&] {
+        return vault::runHiddenServer(library, player.handle(), options);
+    });
+    const ports::Handle database = ready.get_future().get();
+
+    std::vector<double> times;
+    const double cpuBefore = processCpuMs();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        area.writeQuery(text);
+        const auto answer = player.send(database, {ports::MSG_SEARCH, 1, 0});
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (!answer || shown != expected) {
+            state.SkipWithError("the search did not come back whole");
+            break;
+        }
+    }
+    const double cpu = processCpuMs() - cpuBefore;
+    stop = true;
+    server.wait();
+    ::shm_unlink(areaName.c_str());
+    std::filesystem::remove_all(folderPath);
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        state.counters["p99_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+        state.counters["results"] = static_cast<double>(expected);
+        // Both sides' processor time a keystroke, which a busy machine does not inflate.
+        state.counters["cpu_ms"] = cpu / static_cast<double>(times.size());
+    }
+}
+
+// The link's part of a full answer: 15,000 records written, sent for, read back as rows.
+void BM_Keystroke15000_Link(benchmark::State& state) {
+    keystroke(state, canned(), "common", 15000);
+}
+// The same with the search through the in-memory library of 100,000 tracks.
+void BM_Keystroke15000_MemoryLibrary(benchmark::State& state) {
+    keystroke(state, library(), "common", 15000);
+}
+// A narrow query: one artist's hundred tracks.
+void BM_Keystroke100_MemoryLibrary(benchmark::State& state) {
+    keystroke(state, library(), "artist 123", 100);
+}
+
+BENCHMARK(BM_Keystroke15000_Link)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_Keystroke15000_MemoryLibrary)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_Keystroke100_MemoryLibrary)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+}  // namespace
+
+BENCHMARK_MAIN();

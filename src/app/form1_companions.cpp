@@ -1,0 +1,235 @@
+// The companion programs: the player's own port (the address the music database and the
+// playlist generator send to), the link that starts and finds them, and the quick search that
+// asks the database as the operator types.
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QSocketNotifier>
+#include <cstdio>
+#include <exception>
+
+#include "app/form1.hpp"
+#include "ui/ws_list_view.hpp"
+
+namespace noctiva::app {
+
+namespace {
+
+namespace ports = companions::ports;
+namespace link = companions::link;
+
+// How often a companion being started is looked for: fifty looks make its five seconds.
+constexpr int kLinkStepMs = 100;
+
+const char* const kDatabaseNotStarted =
+    "Ошибка: база не запущена! Функция поиска в базе будет недоступна.";
+const char* const kGeneratorNotStarted = "Ошибка: генератор не запущен!";
+
+}  // namespace
+
+void TForm1::buildCompanions() {
+    if (auto* startgen = findChild<QAction*>(QStringLiteral("startgen"))) {
+        connect(startgen, &QAction::triggered, this, &TForm1::StartGenerator);
+    }
+    for (const char* name : {"N34", "N43"}) {
+        if (auto* start = findChild<QAction*>(QString::fromLatin1(name))) {
+            connect(start, &QAction::triggered, this, &TForm1::OpenDatabaseProgram);
+        }
+    }
+    if (auto* edFindText = findChild<QLineEdit*>(QStringLiteral("edFindText"))) {
+        connect(edFindText, &QLineEdit::textChanged, this, &TForm1::edFindTextChange);
+    }
+    if (auto* cbFindIndex = findChild<QComboBox*>(QStringLiteral("cbFindIndex"))) {
+        connect(cbFindIndex, &QComboBox::activated, this, &TForm1::edFindTextChange);
+    }
+    if (LVFindResult_ != nullptr) {
+        auto* addAll = new QAction(QStringLiteral("Добавить все"), LVFindResult_);
+        addAll->setObjectName(QStringLiteral("mFindAddAll"));
+        connect(addAll, &QAction::triggered, this, &TForm1::addAllFindResults);
+        LVFindResult_->addAction(addAll);
+        LVFindResult_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+    linkSteps_.setInterval(kLinkStepMs);
+    connect(&linkSteps_, &QTimer::timeout, this, [this] {
+        if (link_ != nullptr) {
+            link_->step();
+        }
+        if (link_ == nullptr || !link_->busy()) {
+            linkSteps_.stop();
+        }
+    });
+
+    if (!options_.companions) {
+        return;
+    }
+    try {
+        port_ = std::make_unique<ports::Port>(
+            ports::PortFolder::forUser(), "TForm1", windowTitle().toStdString(),
+            [this](const ports::Message& message) { return onPortMessage(message); });
+    } catch (const std::exception& error) {
+        // Without a port no companion can reach us: the database counts as not started.
+        std::fprintf(stderr, "noctiva: %s\n", error.what());
+        return;
+    }
+    auto* notifier = new QSocketNotifier(port_->fd(), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        if (port_ != nullptr) {
+            port_->processPending();
+        }
+    });
+    link_ = std::make_unique<link::CompanionLink>(*port_);
+}
+
+void TForm1::shutdownCompanions() {
+    linkSteps_.stop();
+    link_.reset();  // tells the database the player is going
+    port_.reset();
+}
+
+void TForm1::restartDatabaseLink() {
+    // After every profile load, existing file or not, and whenever the settings dialog closes,
+    // since the default database may have changed.
+    if (!options_.companions || closing_) {
+        return;
+    }
+    if (link_ == nullptr) {
+        databaseNotStarted();
+        return;
+    }
+    link_->connectDatabase(
+        profileState_.settings.Options.DefVault,
+        [this](const link::DatabaseOutcome& outcome) { databaseStarted(outcome); });
+    if (link_->busy()) {
+        linkSteps_.start();
+    }
+}
+
+void TForm1::databaseStarted(const link::DatabaseOutcome& outcome) {
+    if (!outcome.found) {
+        databaseNotStarted();
+    }
+    if (!outcome.sharedAreaError.empty()) {
+        boxes_->showMessage(outcome.sharedAreaError, "Noctiva", base::MessageIcon::Error);
+    }
+}
+
+void TForm1::databaseNotStarted() {
+    boxes_->showMessage(kDatabaseNotStarted, "XXX", base::MessageIcon::Error);
+    disableQuickSearch();
+}
+
+void TForm1::disableQuickSearch() {
+    // Once off, the tab stays off for this run: a later start does not bring it back.
+    quickSearchDisabled_ = true;
+    for (const char* name : {"edFindText", "cbFindIndex", "LVFindResult"}) {
+        if (auto* control = findChild<QWidget*>(QString::fromLatin1(name))) {
+            control->setEnabled(false);
+        }
+    }
+}
+
+std::int32_t TForm1::onPortMessage(const ports::Message& message) {
+    switch (message.msg) {
+        case ports::MSG_PING:
+            return ports::kPlayerPingAnswer;
+        case ports::MSG_SEARCH:
+            OnSearchResults(message.wParam);
+            return 0;
+        case ports::MSG_LOAD_STACK:
+            // Loaded from the event loop: the generator need not wait for a box the reader
+            // may show.
+            QMetaObject::invokeMethod(this, &TForm1::OnLoadStack, Qt::QueuedConnection);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void TForm1::StartGenerator() {
+    if (link_ == nullptr) {
+        boxes_->showMessage(kGeneratorNotStarted, "XXX", base::MessageIcon::Error);
+        return;
+    }
+    link_->startGenerator(
+        profileState_.settings.Options.DefVault, [this](link::GeneratorOutcome outcome) {
+            if (outcome == link::GeneratorOutcome::NotStarted) {
+                boxes_->showMessage(kGeneratorNotStarted, "XXX", base::MessageIcon::Error);
+            }
+        });
+    if (link_->busy()) {
+        linkSteps_.start();
+    }
+}
+
+void TForm1::OpenDatabaseProgram() {
+    std::string error = "the companion programs are off";
+    if (link_ == nullptr || !link_->openDatabaseProgram(error)) {
+        boxes_->showMessage("Не удалось запустить музыкальную базу:\r\n" + error, "Error",
+                            base::MessageIcon::Error);
+    }
+}
+
+void TForm1::edFindTextChange() {
+    auto* edFindText = findChild<QLineEdit*>(QStringLiteral("edFindText"));
+    auto* cbFindIndex = findChild<QComboBox*>(QStringLiteral("cbFindIndex"));
+    if (link_ == nullptr || quickSearchDisabled_ || edFindText == nullptr ||
+        cbFindIndex == nullptr || cbFindIndex->currentIndex() < 0) {
+        return;
+    }
+    // Every keystroke is a query; the results arrive at our port while this waits.
+    link_->search(edFindText->text().toStdString(), cbFindIndex->currentIndex());
+}
+
+void TForm1::OnSearchResults(std::int64_t count) {
+    if (link_ == nullptr) {
+        return;
+    }
+    const auto rows = link_->results(count);
+    if (!rows) {
+        return;  // an answer not to be trusted leaves the list as it was
+    }
+    std::vector<playlists::PlaylistEntry> entries;
+    entries.reserve(rows->size());
+    for (const playlists::FoundTrack& track : *rows) {
+        playlists::PlaylistEntry entry;
+        entry.Marker = track.artist;
+        entry.DisplayName = track.title;
+        entry.TimeText = track.timeText;
+        entry.FileName = track.path;
+        entries.push_back(std::move(entry));
+    }
+    playlists::Playlist::UpdateBatch batch(findResults_);
+    findResults_.clear();
+    findResults_.insertRows(0, std::move(entries));
+}
+
+void TForm1::OnLoadStack() {
+    if (closing_) {
+        return;
+    }
+    lists_.loadStackIntoMaster(dataFolder_ + "Temp/Stack.m3u");
+    refreshCount();
+    updateActions();
+}
+
+std::vector<playlists::FoundTrack> TForm1::findResultTracks(const std::vector<int>& rows) const {
+    std::vector<playlists::FoundTrack> tracks;
+    tracks.reserve(rows.size());
+    for (const int row : rows) {
+        const playlists::PlaylistEntry& e = findResults_.fields(row);
+        tracks.push_back({e.Marker, e.DisplayName, e.TimeText, e.FileName});
+    }
+    return tracks;
+}
+
+void TForm1::addAllFindResults() {
+    std::vector<int> all(static_cast<std::size_t>(findResults_.size()));
+    for (int i = 0; i < findResults_.size(); ++i) {
+        all[static_cast<std::size_t>(i)] = i;
+    }
+    lists_.appendFoundTracks(findResultTracks(all));
+    afterEdit();
+}
+
+}  // namespace noctiva::app

@@ -1,0 +1,237 @@
+// The window with its companions: at start-up it starts the music database's hidden search
+// server (a stand-in here that searches a small library), the quick search asks it at every
+// keystroke, and what it finds goes into the current list. The player's own port answers the
+// ping and takes the generator's playlist into Master.
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/form1.hpp"
+#include "companions/ports/messages.hpp"
+#include "companions/ports/port.hpp"
+#include "support/form_fixture.hpp"
+#include "ui/ws_list_view.hpp"
+
+using noctiva::app::TForm1;
+using noctiva::testing::FormFixture;
+namespace ports = noctiva::companions::ports;
+
+namespace {
+
+const char* const kNotStarted = "Ошибка: база не запущена! Функция поиска в базе будет недоступна.";
+
+// Sends from another thread, as a companion would, while the window's loop serves its port.
+std::optional<std::int32_t> sendToWindow(const ports::Message& message) {
+    const auto player = ports::findPort(ports::PortFolder::forUser(), "TForm1");
+    if (!player) {
+        return std::nullopt;
+    }
+    auto answer = std::async(std::launch::async, [&] {
+        return ports::sendMessage(ports::PortFolder::forUser(), *player, message,
+                                  std::chrono::seconds(5));
+    });
+    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        QTest::qWait(10);
+    }
+    return answer.get();
+}
+
+QString cell(const QAbstractItemModel* model, int row, int column) {
+    return model->data(model->index(row, column)).toString();
+}
+
+}  // namespace
+
+class TestQuickSearch : public QObject {
+    Q_OBJECT
+
+  private:
+    FormFixture fx_;
+    std::unique_ptr<QTemporaryDir> runtime_;
+    QString programs_;
+
+    // A window that starts its companions from the given folder.
+    std::unique_ptr<TForm1> makeWindow(const QString& programFolder) {
+        qputenv("NOCTIVA_COMPANION_DIR", programFolder.toUtf8());
+        auto options = fx_.options();
+        options.companions = true;
+        auto window = std::make_unique<TForm1>(std::move(options));
+        window->show();
+        if (!QTest::qWaitFor([&] { return window->startupDone(); }, 5000)) {
+            return nullptr;
+        }
+        return window;
+    }
+
+    std::vector<std::vector<std::string>> starts() const {
+        std::vector<std::vector<std::string>> all;
+        std::ifstream in((fx_.path() + QStringLiteral("/starts.log")).toStdString());
+        std::string line;
+        while (std::getline(in, line)) {
+            std::vector<std::string> args;
+            std::size_t start = 0;
+            for (std::size_t sep; (sep = line.find('\x1f', start)) != std::string::npos;
+                 start = sep + 1) {
+                args.push_back(line.substr(start, sep - start));
+            }
+            args.push_back(line.substr(start));
+            all.push_back(args);
+        }
+        return all;
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(fx_.setUp(0));
+        // Ports and the shared area of this test alone; socket paths must stay short.
+        runtime_ = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/nqs-XXXXXX"));
+        QVERIFY(runtime_->isValid());
+        qputenv("XDG_RUNTIME_DIR", runtime_->path().toUtf8());
+        qputenv("NOCTIVA_SHARED_AREA", QByteArray("/noctiva-quicksearch-") +
+                                           QByteArray::number(QCoreApplication::applicationPid()));
+        qputenv("NOCTIVA_FAKE_LOG", (fx_.path() + QStringLiteral("/starts.log")).toUtf8());
+        programs_ = fx_.path() + QStringLiteral("/bin");
+        QVERIFY(QDir().mkpath(programs_));
+        QVERIFY(QFile::link(QStringLiteral(NOCTIVA_FAKE_COMPANION),
+                            programs_ + QStringLiteral("/vault")));
+    }
+
+    void init() {
+        fx_.reset();
+        QFile::remove(fx_.path() + QStringLiteral("/starts.log"));
+        QVERIFY(QDir().mkpath(QString::fromStdString(fx_.dataFolder() + "Database")));
+        std::ofstream(fx_.dataFolder() + "Database/Vault.dfs")
+            << "Kino\tKukushka\t/music/kino-kukushka.mp3\t405000\n"
+            << "Kino\tKrovi\t/music/kino-krovi.mp3\t285000\n"
+            << "Aria\tKino v zale\t/music/aria.mp3\t0\n";
+    }
+
+    void searchesAsTheTextIsTypedAndTakesTheResults() {
+        auto window = makeWindow(programs_);
+        QVERIFY(window);
+        QCOMPARE(fx_.boxes().size(), std::size_t{0});
+        const auto database = [] {
+            return ports::findPort(ports::PortFolder::forUser(), "TVault_main_window");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(database().has_value(), 6000);
+        const auto player = ports::findPort(ports::PortFolder::forUser(), "TForm1");
+        QVERIFY(player);
+        QCOMPARE(starts().size(), std::size_t{1});
+        QCOMPARE(starts()[0], (std::vector<std::string>{"vault", "hidden", std::to_string(*player),
+                                                        fx_.dataFolder() + "Database/Vault.dfs"}));
+        // The link registers once the database shows up; the next step of the window's loop.
+        QTest::qWait(250);
+
+        auto* edFindText = FormFixture::find<QLineEdit>(*window, "edFindText");
+        auto* cbFindIndex = FormFixture::find<QComboBox>(*window, "cbFindIndex");
+        auto* results = FormFixture::find<noctiva::ui::TWsListView>(*window, "LVFindResult");
+        QVERIFY(edFindText && cbFindIndex && results);
+        QVERIFY(edFindText->isEnabled());
+        QCOMPARE(cbFindIndex->currentIndex(), 0);
+        cbFindIndex->setCurrentIndex(1);  // "Исполнитель"
+        noctiva::testing::typeText(edFindText, QStringLiteral("k"));
+        const QAbstractItemModel* model = results->model();
+        QCOMPARE(model->rowCount(), 2);
+        noctiva::testing::typeText(edFindText, QStringLiteral("ino"));
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(cell(model, 0, 0), QStringLiteral("Kino"));
+        QCOMPARE(cell(model, 0, 1), QStringLiteral("Krovi"));
+        QCOMPARE(cell(model, 0, 2), QStringLiteral("04:45"));
+        QCOMPARE(cell(model, 1, 1), QStringLiteral("Kukushka"));
+
+        // A double click takes the row into Master, the list shown.
+        auto& master = window->lists().master();
+        const int before = master.size();
+        const QRect second = results->visualRect(model->index(1, 1));
+        QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, second.center());
+        QTest::mouseDClick(results->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(master.size(), before + 1);
+        QCOMPARE(QString::fromStdString(master.fields(before).DisplayName),
+                 QStringLiteral("Kino - Kukushka"));
+        QCOMPARE(master.fields(before).FileName, std::string("/music/kino-kukushka.mp3"));
+        QCOMPARE(master.fields(before).TimeText, std::string("06:45"));
+
+        // Another field is searched as soon as it is chosen.
+        cbFindIndex->setCurrentIndex(0);
+        emit cbFindIndex->activated(0);
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(cell(model, 0, 0), QStringLiteral("Aria"));
+        QCOMPARE(cell(model, 0, 2), QStringLiteral("??:??"));
+
+        auto* addAll = FormFixture::find<QAction>(*results, "mFindAddAll");
+        QVERIFY(addAll);
+        QCOMPARE(addAll->text(), QStringLiteral("Добавить все"));
+        addAll->trigger();
+        QCOMPARE(master.size(), before + 2);
+        QCOMPARE(master.fields(before + 1).FileName, std::string("/music/aria.mp3"));
+
+        // A text that finds nothing empties the list.
+        noctiva::testing::typeText(edFindText, QStringLiteral("zzz"));
+        QCOMPARE(model->rowCount(), 0);
+
+        QCOMPARE(sendToWindow({ports::MSG_PING, 0, 0}), std::optional<std::int32_t>(10000));
+        QCOMPARE(fx_.boxes().size(), std::size_t{0});
+
+        // Closing tells the database, which ends.
+        const ports::Handle server = *database();
+        window.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!ports::portExists(ports::PortFolder::forUser(), server), 5000);
+    }
+
+    void theGeneratorsPlaylistReplacesMasterEvenWithSlaveShown() {
+        auto window = makeWindow(programs_);
+        QVERIFY(window);
+        window->lists().master().insertRows(
+            0, {noctiva::testing::entryFor(QStringLiteral("/old.wav"))});
+        window->lists().slave().insertRows(
+            0, {noctiva::testing::entryFor(QStringLiteral("/slave.wav"))});
+        FormFixture::find<QTabWidget>(*window, "pcPlaylist")->setCurrentIndex(1);
+
+        // A stack that is not there is told, and Master stays as the operator left it.
+        QCOMPARE(sendToWindow({ports::MSG_LOAD_STACK, 0, 0}), std::optional<std::int32_t>(0));
+        QTRY_COMPARE(fx_.boxes().size(), std::size_t{1});
+        QVERIFY(fx_.boxes()[0].find("Stack.m3u") != std::string::npos);
+        QCOMPARE(window->lists().master().size(), 1);
+
+        std::ofstream(fx_.dataFolder() + "Temp/Stack.m3u")
+            << "#EXTM3U\r\n#EXTINF:61,Aria - Kino v zale\r\n/music/aria.mp3\r\n"
+            << "#EXTINF:285,Kino - Krovi\r\n/music/kino-krovi.mp3\r\n";
+        QCOMPARE(sendToWindow({ports::MSG_LOAD_STACK, 0, 0}), std::optional<std::int32_t>(0));
+        QTRY_COMPARE(window->lists().master().size(), 2);
+        QCOMPARE(window->lists().master().fields(1).FileName, std::string("/music/kino-krovi.mp3"));
+        QCOMPARE(window->lists().master().number(0), std::string("1"));
+        QCOMPARE(window->lists().master().highlighted(), -1);
+        QCOMPARE(window->lists().slave().size(), 1);
+    }
+
+    void aMissingDatabaseIsToldOnceAndTheTabIsOff() {
+        QTemporaryDir empty;
+        auto window = makeWindow(empty.path());
+        QVERIFY(window);
+        QTRY_COMPARE(fx_.boxes().size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(fx_.boxes()[0]),
+                 QStringLiteral("XXX: ") + QString::fromUtf8(kNotStarted));
+        for (const char* name : {"edFindText", "cbFindIndex", "LVFindResult"}) {
+            auto* control = FormFixture::find<QWidget>(*window, name);
+            QVERIFY2(control && !control->isEnabled(), name);
+        }
+        QTest::qWait(300);
+        QCOMPARE(fx_.boxes().size(), std::size_t{1});
+    }
+};
+
+QTEST_MAIN(TestQuickSearch)
+#include "test_quick_search.moc"
