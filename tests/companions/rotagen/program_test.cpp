@@ -7,6 +7,7 @@
 #include <csignal>
 #include <optional>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "companions/ports/port.hpp"
 #include "companions/vault/store.hpp"
 #include "generated_library.hpp"
+#include "port_test_support.hpp"
 #include "support/fixtures.hpp"
 #include "support/running_program.hpp"
 
@@ -253,6 +255,39 @@ TEST_F(RotagenProgram, StartedWithADatabaseItOpensThePortThePlayerLooksFor) {
 
     generator.signal(SIGTERM);
     generator.finish();
+    std::filesystem::remove_all(runtime);
+}
+
+TEST_F(RotagenProgram, HandsTheListToTheRunningPlayer) {
+    const std::string runtime = "/tmp/nct-rp-" + std::to_string(::getpid());
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const ScopedEnv xdg("XDG_RUNTIME_DIR", runtime);
+    const ScopedEnv home("NOCTIVA_HOME", dir.file("home"));
+
+    // No player running: told, and no stack is left for a later player to pick up by surprise.
+    ProgramRun none = run(generate({"--hours", "1", "--to-player"}));
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("плеер не запущен"), std::string::npos) << none.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("home/Temp/Stack.m3u")));
+
+    std::atomic<int> loads{0};
+    std::string loaded;
+    ports::Port player(ports::PortFolder::forUser(), "TForm1", "Player",
+                       [&](const ports::Message& m) {
+                           if (m.msg == ports::MSG_LOAD_STACK) {
+                               base::readWholeFile(dir.file("home/Temp/Stack.m3u"), loaded);
+                               ++loads;
+                           }
+                           return 0;
+                       });
+    test::PortLoop loop(player);
+    const ProgramRun sent = run(generate({"--hours", "1", "--seed", "4", "--to-player"}));
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(loads.load(), 1);
+    // The stack is whole when the player is told to read it, and it is the list asked for.
+    const ProgramRun same = run(generate({"--hours", "1", "--seed", "4"}));
+    EXPECT_EQ(loaded, same.out);
     std::filesystem::remove_all(runtime);
 }
 

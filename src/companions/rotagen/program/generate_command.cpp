@@ -6,6 +6,8 @@
 
 #include "base/atomic_file.hpp"
 #include "base/data_folder.hpp"
+#include "companions/ports/messages.hpp"
+#include "companions/ports/port.hpp"
 #include "companions/rotagen/generator.hpp"
 #include "companions/rotagen/list_output.hpp"
 #include "companions/rotagen/program/library_loading.hpp"
@@ -47,6 +49,7 @@ struct Options {
     std::string tracks;
     std::string rules;
     std::string output;
+    bool toPlayer = false;
     GenerateOptions generate{.hours = 24, .seed = 1, .startOfDayMs = 0};
 };
 
@@ -55,12 +58,42 @@ int usageError(std::FILE* err, const std::string& what) {
     return 2;
 }
 
+// Writes the list as the running player's stack and tells it to load it into Master.
+int handToPlayer(const GeneratedList& list, std::FILE* err) {
+    try {
+        const ports::PortFolder folder = ports::PortFolder::forUser();
+        const auto player = ports::findPort(folder, kPlayerClass);
+        if (!player) {
+            std::fprintf(err, "rotagen: плеер не запущен: список не передан\n");
+            return 1;
+        }
+        const std::string dataFolder = base::defaultDataFolder();
+        if (const std::string error = writeStack(dataFolder, list); !error.empty()) {
+            std::fprintf(err, "rotagen: %s\n", error.c_str());
+            return 1;
+        }
+        if (!ports::sendMessage(folder, *player, {ports::MSG_LOAD_STACK, 0, 0})) {
+            std::fprintf(err, "rotagen: плеер не ответил: список записан в %s, но не загружен\n",
+                         stackPath(dataFolder).c_str());
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(err, "rotagen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int runGenerate(std::span<char* const> args, std::FILE* out, std::FILE* err) {
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
+        if (arg == "--to-player") {
+            o.toPlayer = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             return usageError(err, "«" + std::string(arg) + "» without a value");
         }
@@ -98,6 +131,9 @@ int runGenerate(std::span<char* const> args, std::FILE* out, std::FILE* err) {
     if (o.rules.empty()) {
         return usageError(err, "--rules FILE is required");
     }
+    if (o.toPlayer && !o.output.empty()) {
+        return usageError(err, "give either -o or --to-player, not both");
+    }
     if (!o.db.empty() && !o.tracks.empty()) {
         return usageError(err, "give either --db or --tracks, not both");
     }
@@ -128,6 +164,9 @@ int runGenerate(std::span<char* const> args, std::FILE* out, std::FILE* err) {
     const GeneratedList list = generateList(rotation, library, o.generate);
     for (const auto& line : list.log) {
         std::fprintf(err, "rotagen: %s\n", line.c_str());
+    }
+    if (o.toPlayer) {
+        return handToPlayer(list, err);
     }
     if (o.output.empty()) {
         const std::string bytes = playlists::storedBytes(playlists::m3uText(playlistEntries(list)));

@@ -29,7 +29,8 @@ void printUsage(std::FILE* out) {
                  "in the data folder's Rotations/ ($NOCTIVA_HOME, else ~/.local/share/Mixtorra).\n"
                  "generate writes the list as M3U to OUT.m3u, or to standard output without -o;\n"
                  "it makes 24 hours from 00:00 with seed 1 unless told otherwise. The same seed\n"
-                 "and library give the same list.\n"
+                 "and library give the same list. --to-player hands it to the running player,\n"
+                 "which replaces its Master list with it.\n"
                  "--tracks reads the library from a tab-separated listing instead of a database\n"
                  "(path, artist, title, genre, year, comment, seconds).\n",
                  noctiva::companions::rotagen::kGenerateUsage);

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -82,6 +83,7 @@ void RotagenWindow::buildWidgets() {
     rotation_->setMinimumContentsLength(16);
     rotationLabel->setBuddy(rotation_);
     edit_ = button("btEditRotation", "Изменить...", central);
+    new_ = button("btNewRotation", "Новая...", central);
     hours_ = new QSpinBox(central);
     hours_->setObjectName("seHours");
     hours_->setAccessibleName("Часов");
@@ -101,6 +103,7 @@ void RotagenWindow::buildWidgets() {
     settings->addWidget(rotationLabel);
     settings->addWidget(rotation_, 1);
     settings->addWidget(edit_);
+    settings->addWidget(new_);
     settings->addWidget(new QLabel("Часов:", central));
     settings->addWidget(hours_);
     settings->addWidget(new QLabel("Начало:", central));
@@ -144,6 +147,7 @@ void RotagenWindow::buildWidgets() {
 
     connect(generate_, &QPushButton::clicked, this, [this] { generate(); });
     connect(edit_, &QPushButton::clicked, this, &RotagenWindow::editRotation);
+    connect(new_, &QPushButton::clicked, this, &RotagenWindow::askNewRotation);
     connect(send_, &QPushButton::clicked, this, [this] { sendToPlayer(); });
     connect(save_, &QPushButton::clicked, this, &RotagenWindow::askSavePath);
 }
@@ -176,6 +180,37 @@ void RotagenWindow::reloadRotations() {
     const int again = rotation_->findData(current);
     rotation_->setCurrentIndex(again >= 0 ? again : 0);
     edit_->setEnabled(rotation_->count() > 0);
+}
+
+bool RotagenWindow::createRotation(const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || trimmed.contains('/') || trimmed.startsWith('.')) {
+        showStatus("Имя ротации не может быть пустым, начинаться с точки или содержать «/».", true);
+        return false;
+    }
+    const QString path =
+        QString::fromStdString(dataFolder_) + kRotationsFolder + "/" + trimmed + kRotationExtension;
+    if (QFileInfo::exists(path)) {
+        showStatus("Ротация «" + trimmed + "» уже есть.", true);
+        return false;
+    }
+    if (!base::writeFileAtomically(path.toStdString(), sampleRotationText()).ok()) {
+        showStatus("Не удалось создать " + path, true);
+        return false;
+    }
+    reloadRotations();
+    rotation_->setCurrentIndex(rotation_->findData(path));
+    showStatus("Ротация «" + trimmed + "» создана по образцу.", false);
+    return true;
+}
+
+void RotagenWindow::askNewRotation() {
+    bool ok = false;
+    const QString name =
+        QInputDialog::getText(this, "Новая ротация", "Имя ротации:", QLineEdit::Normal, {}, &ok);
+    if (ok && createRotation(name)) {
+        editRotation();
+    }
 }
 
 bool RotagenWindow::generate() {

@@ -37,6 +37,9 @@ class RotagenWindow : public QMainWindow {
     void setLibrary(std::vector<vault::TrackRecord> tracks, const QString& description);
 
     void reloadRotations();
+    // Makes a new rotation from the sample under `name` and chooses it; false (and the reason
+    // shown) for an empty name, one with "/", or one already taken.
+    bool createRotation(const QString& name);
     // Generates with the chosen rotation and settings; false (and the reason shown) on a fault.
     bool generate();
     // Hands the list to the player; false (and the reason shown) when it could not.
@@ -51,6 +54,7 @@ class RotagenWindow : public QMainWindow {
     void showList();
     void showStatus(const QString& text, bool fault);
     void editRotation();
+    void askNewRotation();
     void askSavePath();
 
     std::string dataFolder_;
@@ -62,6 +66,7 @@ class RotagenWindow : public QMainWindow {
 
     QComboBox* rotation_ = nullptr;
     QPushButton* edit_ = nullptr;
+    QPushButton* new_ = nullptr;
     QSpinBox* hours_ = nullptr;
     QTimeEdit* start_ = nullptr;
     QSpinBox* seed_ = nullptr;

@@ -146,6 +146,24 @@ class RotagenWindowTest : public QObject {
         QVERIFY(!window->findChild<QPushButton*>("btSend")->isEnabled());
     }
 
+    void newRotationStartsFromTheSampleAndKeepsOthers() {
+        auto window = makeWindow(false);
+        auto* box = window->findChild<QComboBox*>("cbRotation");
+        QVERIFY(window->createRotation(" Ночь "));
+        QCOMPARE(box->currentText(), QString("Ночь"));
+        std::string text;
+        QVERIFY(noctiva::base::readWholeFile(dir_->file("Rotations/Ночь.rot"), text));
+        QCOMPARE(text, std::string(sampleRotationText()));
+
+        noctiva::test::writeFile(dir_->file("Rotations/Ночь.rot"), "music\n");
+        for (const char* bad : {"Ночь", "", "a/b", ".hidden"}) {
+            QVERIFY2(!window->createRotation(QString::fromUtf8(bad)), bad);
+        }
+        QVERIFY(noctiva::base::readWholeFile(dir_->file("Rotations/Ночь.rot"), text));
+        QCOMPARE(text, std::string("music\n"));
+        QCOMPARE(box->count(), 2);
+    }
+
     void editorSavesOnlyRulesThatParse() {
         const QString path = QString::fromStdString(dir_->file("edited.rot"));
         noctiva::test::writeFile(path.toStdString(), "music\n");
