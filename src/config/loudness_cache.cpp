@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::string_view kHeader = "# noctiva loudness 1";
 
-// A measurement keeps two decimals: a hundredth of a dB is far below what anyone hears.
 void appendNumber(std::string& out, double value) {
     if (std::isinf(value)) {
         out += value < 0 ? "-inf" : "inf";
@@ -54,6 +53,14 @@ bool nextField(std::string_view& rest, std::string_view& field) {
 }
 
 }  // namespace
+
+audio::LoudnessMeasure keptPrecision(const audio::LoudnessMeasure& measure) {
+    auto round = [](double value) {
+        // Integer hundredths divided by 100 give the same double as reading the text back.
+        return std::isfinite(value) ? std::round(value * 100.0) / 100.0 : value;
+    };
+    return {round(measure.lufs), round(measure.truePeakDbtp)};
+}
 
 std::optional<FileStamp> stampOf(const std::string& path) {
     struct stat st {};
@@ -151,7 +158,7 @@ bool LoudnessCache::Store(const std::string& path, const FileStamp& stamp,
     if (path.empty() || path.find_first_of("\r\n") != std::string::npos) {
         return false;
     }
-    entries_.insert_or_assign(path, Entry{stamp, measure});
+    entries_.insert_or_assign(path, Entry{stamp, keptPrecision(measure)});
     return true;
 }
 

@@ -10,6 +10,11 @@
 
 namespace noctiva::config {
 
+// A measurement as the cache keeps it: to a hundredth of a dB, far below what anyone hears.
+// A fresh measurement is rounded the same way, so a track plays at exactly the same gain
+// whether it was just measured or read back from the cache.
+audio::LoudnessMeasure keptPrecision(const audio::LoudnessMeasure& measure);
+
 // What tells one version of a file from another without reading it.
 struct FileStamp {
     std::int64_t size = 0;

@@ -154,7 +154,7 @@ std::optional<audio::LoudnessMeasure> LoudnessLibrary::measureAndStore(
     if (cache_.Store(path, stamp, result.measure)) {
         dirty_ = true;
     }
-    return result.measure;
+    return config::keptPrecision(result.measure);
 }
 
 void LoudnessLibrary::workerLoop() {

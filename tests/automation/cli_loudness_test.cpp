@@ -110,8 +110,15 @@ TEST_F(CliLoudness, TracksComeOutAtTheTarget) {
         EXPECT_NEAR(Measure(*wav, 0.5, 5.5).lufs, c.first, 0.5);
         EXPECT_NEAR(Measure(*wav, 6.5, 11.0).lufs, c.second, 0.5);
     }
-    // The measurements were kept for the next run.
-    EXPECT_TRUE(std::filesystem::exists(dir_.file("home/Cache/Loudness.txt")));
+    // The measurements were kept for the next run, which comes out the same to the bit: a
+    // track read from the cache plays at the gain it got when it was just measured.
+    ASSERT_TRUE(std::filesystem::exists(dir_.file("home/Cache/Loudness.txt")));
+    std::filesystem::remove(dir_.file("home/Cache/Loudness.txt"));
+    const auto fresh = Render({"--loudness", "-16"}, list);
+    ASSERT_TRUE(std::filesystem::exists(dir_.file("home/Cache/Loudness.txt")));
+    const auto cached = Render({"--loudness", "-16"}, list);
+    ASSERT_TRUE(fresh && cached);
+    EXPECT_TRUE(fresh->samples == cached->samples);
 }
 
 // A quiet track with a loud burst would need about +8 dB to reach the target; it gets only what

@@ -87,7 +87,7 @@ LoudnessPassResult measureLoudness(Store& store, const LoudnessPassOptions& opti
                 }
                 {
                     std::lock_guard guard(lock);
-                    done.push_back(std::move(m));
+                    done.push_back(m);
                 }
                 ready.notify_one();
             }
