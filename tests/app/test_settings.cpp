@@ -314,12 +314,14 @@ class TestSettings : public QObject {
             QCOMPARE(titles,
                      QStringList({QStringLiteral("Общие"), QStringLiteral("Линейный вход"),
                                   QStringLiteral("Отчет"), QStringLiteral("Детектор тишины"),
-                                  QStringLiteral("Выход"), QStringLiteral("Устройства")}));
-            // The window adds the device page.
+                                  QStringLiteral("Выход"), QStringLiteral("Устройства"),
+                                  QStringLiteral("Вещание")}));
+            // The window adds the device and streaming pages.
             QVERIFY(tabs->widget(5)->findChild<QComboBox*>(QStringLiteral("cbOutputDevice")));
+            QVERIFY(tabs->widget(6)->findChild<QCheckBox*>(QStringLiteral("cbStream")));
             auto* extra = new QWidget;
             d.addPage(extra, QStringLiteral("Ещё"));
-            QCOMPARE(tabs->tabText(6), QStringLiteral("Ещё"));
+            QCOMPARE(tabs->tabText(7), QStringLiteral("Ещё"));
             QCOMPARE(extra->parentWidget()->parentWidget(), tabs);
 
             auto* rates = child<QComboBox>(d, "ComboBox1");
