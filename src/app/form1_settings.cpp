@@ -26,12 +26,6 @@ void TForm1::aSettingsExecute() {
         devices->load();
         dialog.addPage(devices, QStringLiteral("Устройства"));
         connect(&dialog, &QDialog::accepted, devices, [devices] { devices->save(); });
-        addIntegrationPage(dialog);
-        // Loudness levelling: kept in the profile, applied from the next track on.
-        auto* loudness = new LoudnessPage(context_);
-        loudness->load();
-        dialog.addPage(loudness, QStringLiteral("Громкость"));
-        connect(&dialog, &QDialog::accepted, loudness, [loudness] { loudness->save(); });
         // The stream and the air logger, restarted with what was saved.
         auto* streaming = new StreamingPage(dataFolder_, *boxes_);
         streaming->load();
@@ -39,6 +33,12 @@ void TForm1::aSettingsExecute() {
         dialog.addCheck([streaming] { return streaming->check(); });
         connect(&dialog, &QDialog::accepted, streaming, [streaming] { streaming->save(); });
         connect(streaming, &StreamingPage::saved, this, &TForm1::startAirOutputs);
+        // Loudness levelling: kept in the profile, applied from the next track on.
+        auto* loudness = new LoudnessPage(context_);
+        loudness->load();
+        dialog.addPage(loudness, QStringLiteral("Громкость"));
+        connect(&dialog, &QDialog::accepted, loudness, [loudness] { loudness->save(); });
+        addIntegrationPage(dialog);
         dialog.exec();
     }
     update();

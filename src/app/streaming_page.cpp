@@ -45,6 +45,10 @@ template <typename T>
 T* named(T* widget, const char* name, const QString& accessible) {
     widget->setObjectName(QLatin1String(name));
     widget->setAccessibleName(accessible);
+    // A spin box types into a line edit of its own, which a screen reader reaches by itself.
+    if (auto* edit = widget->template findChild<QLineEdit*>()) {
+        edit->setAccessibleName(accessible);
+    }
     return widget;
 }
 
@@ -107,6 +111,7 @@ StreamingPage::StreamingPage(std::string dataFolder, Boxes& boxes, QWidget* pare
 void StreamingPage::load() {
     const std::string ini = config::systemIniPath(dataFolder_);
     const config::StreamingSettings s = config::ReadStreamingSettings(ini);
+    loadedStream_ = s;
     cbStream_->setChecked(s.Enabled);
     edHost_->setText(QString::fromStdString(s.Host));
     edPort_->setValue(s.Port);
@@ -121,6 +126,7 @@ void StreamingPage::load() {
     edPassword_->setPlaceholderText(passwordStored_ ? QStringLiteral("(сохранён)") : QString());
 
     const config::LoggerSettings l = config::ReadLoggerSettings(ini);
+    loadedLogger_ = l;
     cbLogger_->setChecked(l.Enabled);
     selectData(cbLoggerCodec_, QString::fromStdString(l.Codec));
     selectData(cbLoggerBitrate_, QString::number(l.Bitrate));
@@ -188,11 +194,16 @@ bool StreamingPage::save() {
         passwordStored_ = true;
         edPassword_->setPlaceholderText(QStringLiteral("(сохранён)"));
     }
+    if (s == loadedStream_ && l == loadedLogger_ && typed.empty()) {
+        return true;
+    }
     const std::string ini = config::systemIniPath(dataFolder_);
-    if (!config::WriteStreamingSettings(ini, s, boxes_) ||
-        !config::WriteLoggerSettings(ini, l, boxes_)) {
+    if ((s != loadedStream_ && !config::WriteStreamingSettings(ini, s, boxes_)) ||
+        (l != loadedLogger_ && !config::WriteLoggerSettings(ini, l, boxes_))) {
         return false;
     }
+    loadedStream_ = s;
+    loadedLogger_ = l;
     emit saved();
     return true;
 }

@@ -3,15 +3,12 @@
 #include <QWidget>
 #include <string>
 
+#include "config/broadcast_settings.hpp"
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
-
-namespace noctiva::config {
-struct StreamingSettings;
-struct LoggerSettings;
-}  // namespace noctiva::config
 
 namespace noctiva::app {
 
@@ -31,8 +28,9 @@ class StreamingPage final : public QWidget {
     // Whether the settings as they stand can be used (a stream needs a server and a password, a
     // bit rate in range); when not, the operator is told why and true is not returned.
     bool check();
-    // Checks and writes the settings. False, with a message shown and nothing written, when
-    // they cannot be used (a stream without a server or a password) or a file fails.
+    // Checks and writes the settings (settings left as they were leave "system.ini" untouched).
+    // False, with a message shown and nothing written, when they cannot be used (a stream without a
+    // server or a password) or a file fails.
     bool save();
 
   signals:
@@ -45,6 +43,8 @@ class StreamingPage final : public QWidget {
     std::string dataFolder_;
     Boxes& boxes_;
     bool passwordStored_ = false;
+    config::StreamingSettings loadedStream_;
+    config::LoggerSettings loadedLogger_;
     QCheckBox* cbStream_ = nullptr;
     QLineEdit* edHost_ = nullptr;
     QSpinBox* edPort_ = nullptr;

@@ -19,6 +19,8 @@ struct StreamingSettings {
     std::int32_t Bitrate = 128;  // kbit/s
     std::string Name;            // the station's name on the server
     bool Tls = false;            // ask for an encrypted connection
+
+    bool operator==(const StreamingSettings&) const = default;
 };
 
 // The air logger, section "Logger": one file per hour in "Logger/" of the data folder.
@@ -27,6 +29,8 @@ struct LoggerSettings {
     std::string Codec = "vorbis";  // vorbis or mp3
     std::int32_t Bitrate = 128;
     std::int32_t KeepDays = 31;  // 0 keeps every file
+
+    bool operator==(const LoggerSettings&) const = default;
 };
 
 StreamingSettings ReadStreamingSettings(const std::string& systemIni);

@@ -64,7 +64,7 @@ class TestLoudness : public QObject {
         for (const bool accept : {false, true}) {
             withSettings(*window, [accept](TfrmSettings& d) {
                 auto* tabs = d.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
-                QCOMPARE(tabs->tabText(tabs->count() - 1), QStringLiteral("Громкость"));
+                QCOMPARE(tabs->tabText(tabs->count() - 2), QStringLiteral("Громкость"));
                 auto* on = d.findChild<QCheckBox*>(QStringLiteral("cbLoudness"));
                 auto* target = d.findChild<QSpinBox*>(QStringLiteral("seLoudnessTarget"));
                 QVERIFY(on && target);

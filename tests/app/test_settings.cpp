@@ -315,10 +315,11 @@ class TestSettings : public QObject {
                      QStringList({QStringLiteral("Общие"), QStringLiteral("Линейный вход"),
                                   QStringLiteral("Отчет"), QStringLiteral("Детектор тишины"),
                                   QStringLiteral("Выход"), QStringLiteral("Устройства"),
-                                  QStringLiteral("Интеграция"),
-                                  QStringLiteral("Громкость")}));
-            // The window adds the device page.
+                                  QStringLiteral("Вещание"), QStringLiteral("Громкость"),
+                                  QStringLiteral("Интеграция")}));
+            // The window adds the device and streaming pages.
             QVERIFY(tabs->widget(5)->findChild<QComboBox*>(QStringLiteral("cbOutputDevice")));
+            QVERIFY(tabs->widget(6)->findChild<QCheckBox*>(QStringLiteral("cbStream")));
             auto* extra = new QWidget;
             d.addPage(extra, QStringLiteral("Ещё"));
             QCOMPARE(tabs->tabText(tabs->count() - 1), QStringLiteral("Ещё"));
