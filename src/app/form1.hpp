@@ -22,8 +22,6 @@
 #include "automation/fade_timer.hpp"
 #include "automation/playout.hpp"
 #include "base/clock.hpp"
-#include "companions/link/companion_link.hpp"
-#include "companions/ports/port.hpp"
 #include "config/presets.hpp"
 #include "config/profile_files.hpp"
 #include "engine/audio_context.hpp"
@@ -40,6 +38,20 @@ class TLevelMeter;
 class TMainMenuXP;
 class PlaylistSetDropTarget;
 }  // namespace noctiva::ui
+
+namespace noctiva::companions::ports {
+class Port;
+struct Message;
+}  // namespace noctiva::companions::ports
+
+namespace noctiva::companions::link {
+class CompanionLink;
+struct DatabaseOutcome;
+}  // namespace noctiva::companions::link
+
+namespace noctiva::playlists {
+struct FoundTrack;
+}  // namespace noctiva::playlists
 
 namespace noctiva::app {
 
