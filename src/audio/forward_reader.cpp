@@ -26,7 +26,11 @@ const std::uint8_t* ForwardReader::at(std::uint64_t offset, std::size_t count) {
         keep = static_cast<std::size_t>(base_ + buffer_.size() - offset);
         std::memmove(buffer_.data(), buffer_.data() + (offset - base_), keep);
     }
-    const std::size_t want = std::max(count, kBlock);
+    // A block, but no more than the file still holds: a short file (a jingle) costs no more
+    // than its size.
+    const std::uint64_t left = size_ - (offset + keep);
+    const std::size_t want =
+        std::max(count, static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, left)));
     buffer_.resize(keep + want);
     in_.clear();
     in_.seekg(static_cast<std::streamoff>(offset + keep));

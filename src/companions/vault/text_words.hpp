@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace noctiva::companions::vault {
+
+// The words of a text as search and the index cut them: the text is folded (foldText) and split
+// at every character that is not a letter or a digit. Every store cuts with this one function,
+// so that they all agree on what a word is.
+std::vector<std::string> searchWords(std::string_view utf8);
+
+// The words of a text joined by single blanks: what the word index holds for a field.
+std::string indexText(std::string_view utf8);
+
+// Whether a code point counts as a letter or a digit. ASCII letters and digits; beyond ASCII,
+// everything but the blanks, punctuation and symbols of the Latin-1, general punctuation, CJK
+// punctuation and full-width ranges (the scripts the station's tags use need no finer table).
+bool isWordChar(char32_t cp);
+
+}  // namespace noctiva::companions::vault

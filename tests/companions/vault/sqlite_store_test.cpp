@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "companions/store_cases.hpp"
+#include "companions/vault/sqlite_store.hpp"
+#include "companions/vault/store.hpp"
+#include "support/fixtures.hpp"
+
+namespace noctiva::companions::vault {
+namespace {
+
+TEST(SqliteStore, SearchCases) {
+    test::TempDir dir;
+    SqliteStore store(dir.file("Vault.dfs"));
+    test::checkStoreSearchCases(store);
+}
+
+TEST(SqliteStore, RecordCases) {
+    test::TempDir dir;
+    SqliteStore store(dir.file("Vault.dfs"));
+    test::checkStoreRecordCases(store);
+}
+
+TEST(SqliteStore, ResultCap) {
+    test::TempDir dir;
+    SqliteStore store(dir.file("Vault.dfs"));
+    test::checkStoreResultCap(store);
+}
+
+TEST(SqliteStore, KeepsItsRecordsAcrossOpenings) {
+    test::TempDir dir;
+    const std::string file = dir.file("Vault.dfs");
+    {
+        auto store = openStore(file);
+        store->addFolder("/lib/ru");
+        store->upsert(test::store_cases::library());
+    }
+    auto again = openStore(file);
+    EXPECT_EQ(again->folders(), std::vector<std::string>{"/lib/ru"});
+    EXPECT_EQ(again->count(), test::store_cases::library().size());
+    EXPECT_EQ(again->search(SearchField::Artist, "кино", 10).size(), 2u);
+}
+
+// A scan writes through one connection while the window or the player searches through another:
+// the search sees the last committed state and is never refused.
+TEST(SqliteStore, SearchesRunWhileAnotherConnectionWrites) {
+    test::TempDir dir;
+    const std::string file = dir.file("Vault.dfs");
+    SqliteStore writer(file);
+    SqliteStore reader(file);
+    writer.upsert(test::store_cases::library());
+
+    std::atomic<bool> writing{true};
+    std::thread scan([&] {
+        std::vector<TrackRecord> batch;
+        for (int i = 0; i < 2000; ++i) {
+            batch.push_back(test::store_cases::track("/scan/" + std::to_string(i) + ".mp3",
+                                                     "Song " + std::to_string(i), "Scanner", "", "",
+                                                     "", "", 1000 + i));
+            if (batch.size() == 100) {
+                writer.upsert(batch);
+                batch.clear();
+            }
+        }
+        writing = false;
+    });
+    int searches = 0;
+    while (writing || searches == 0) {
+        EXPECT_EQ(reader.search(SearchField::Artist, "кино", 10).size(), 2u);
+        const std::size_t partial = reader.search(SearchField::Artist, "scanner", 5000).size();
+        EXPECT_EQ(partial % 100, 0u) << "a search saw half a batch";
+        ++searches;
+    }
+    scan.join();
+    EXPECT_EQ(reader.search(SearchField::Artist, "scanner", 5000).size(), 2000u);
+}
+
+TEST(SqliteStore, RefusesWhatItCannotOpen) {
+    test::TempDir dir;
+    // A folder in place of the file, a missing folder on the way, a file of another kind.
+    EXPECT_THROW(openStore(dir.path()), StoreError);
+    EXPECT_THROW(openStore(dir.file("missing/Vault.dfs")), StoreError);
+    test::writeFile(dir.file("notes.dfs"), std::string(4096, 'x'));
+    EXPECT_THROW(openStore(dir.file("notes.dfs")), StoreError);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("notes.dfs")), 4096u) << "left as it was";
+    EXPECT_THROW(openStore(""), StoreError);
+
+    try {
+        openStore("postgresql://studio/library");
+        FAIL() << "no server store is built in";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("not built in"), std::string::npos) << e.what();
+    }
+}
+
+TEST(SqliteStore, RefusesALibraryOfANewerLayout) {
+    test::TempDir dir;
+    const std::string file = dir.file("Vault.dfs");
+    { SqliteStore store(file); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE schema_version SET version = 99", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    try {
+        SqliteStore store(file);
+        FAIL() << "a newer layout was opened";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("newer"), std::string::npos) << e.what();
+    }
+}
+
+TEST(FoldText, LowersLatinAndCyrillicAlike) {
+    EXPECT_EQ(foldText("КИНО Кино кино"), "кино кино кино");
+    EXPECT_EQ(foldText("ЁЛКА Ёлка"), "ёлка ёлка");
+    EXPECT_EQ(foldText("Queen ÄÖÜ Łódź ЇЖАК Ґ"), "queen äöü łódź їжак ґ");
+    EXPECT_EQ(foldText("1975 - 04:45 ×"), "1975 - 04:45 ×");
+    EXPECT_EQ(foldText(""), "");
+}
+
+}  // namespace
+}  // namespace noctiva::companions::vault
