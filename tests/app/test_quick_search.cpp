@@ -226,6 +226,8 @@ class TestQuickSearch : public QObject {
     // The database program itself, over an SQLite library at the profile's default database.
     void theDatabaseProgramAnswersTheQuickSearch() {
         namespace vault = noctiva::companions::vault;
+        // In place of the stand-in's library.
+        QVERIFY(QFile::remove(QString::fromStdString(fx_.dataFolder() + "Database/Vault.dfs")));
         {
             const auto store = vault::openStore(fx_.dataFolder() + "Database/Vault.dfs");
             std::vector<vault::TrackRecord> tracks(3);
