@@ -2,8 +2,9 @@
 // sends it to the database's search server, the server searches, writes up to 15,000 result
 // records to the shared area and sends the player their count, and the player reads them back
 // as result rows, all before the player's send returns. The server runs on a thread of its own
-// over a library held in memory. Reported: the mean, the 99th percentile as "p99_ms", and the
-// processor time of both sides a keystroke as "cpu_ms".
+// over a library held in memory, or in the SQLite file the database program keeps. Reported: the
+// mean, the 99th percentile as "p99_ms", and the processor time of both sides a keystroke as
+// "cpu_ms".
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,32 @@ class CannedStore : public noctiva::test::MemoryStore {
 noctiva::test::MemoryStore& library() {
     static noctiva::test::MemoryStore store = makeLibrary();
     return store;
+}
+
+// The library as the database program keeps it: an SQLite file, made once per run.
+vault::Store& sqliteLibrary() {
+    // The file's folder goes when the run ends; the store is closed before it.
+    struct Library {
+        std::filesystem::path folder;
+        std::unique_ptr<vault::Store> store;
+        Library() {
+            std::string name = "/tmp/ncl-XXXXXX";
+            if (mkdtemp(name.data()) == nullptr) {
+                std::abort();
+            }
+            folder = name;
+            store = vault::openStore((folder / "Vault.dfs").string());
+            std::vector<vault::TrackRecord> tracks;
+            library().forEachTrack([&](const vault::TrackRecord& t) { tracks.push_back(t); });
+            store->upsert(tracks);
+        }
+        ~Library() {
+            store.reset();
+            std::filesystem::remove_all(folder);
+        }
+    };
+    static Library made;
+    return *made.store;
 }
 
 CannedStore& canned() {
@@ -150,6 +178,13 @@ void BM_Keystroke15000_Link(benchmark::State& state) {
 void BM_Keystroke15000_MemoryLibrary(benchmark::State& state) {
     keystroke(state, library(), "common", 15000);
 }
+// The same through the SQLite library the database program keeps.
+void BM_Keystroke15000_SqliteLibrary(benchmark::State& state) {
+    keystroke(state, sqliteLibrary(), "common", 15000);
+}
+void BM_Keystroke100_SqliteLibrary(benchmark::State& state) {
+    keystroke(state, sqliteLibrary(), "artist 123", 100);
+}
 // A narrow query: one artist's hundred tracks.
 void BM_Keystroke100_MemoryLibrary(benchmark::State& state) {
     keystroke(state, library(), "artist 123", 100);
@@ -158,6 +193,8 @@ void BM_Keystroke100_MemoryLibrary(benchmark::State& state) {
 BENCHMARK(BM_Keystroke15000_Link)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_Keystroke15000_MemoryLibrary)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_Keystroke100_MemoryLibrary)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_Keystroke15000_SqliteLibrary)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_Keystroke100_SqliteLibrary)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 }  // namespace
 

@@ -14,6 +14,8 @@
 #include "app/mpris_service.hpp"
 #include "base/data_folder.hpp"
 #include "base/version.hpp"
+#include "companions/link/companion_link.hpp"
+#include "companions/ports/port.hpp"
 #include "config/output_settings.hpp"
 #include "ui/level_meter.hpp"
 #include "ui/playlist_set_drop_target.hpp"

@@ -24,8 +24,6 @@
 #include "automation/recovery_journal.hpp"
 #include "base/clock.hpp"
 #include "broadcast/air_outputs.hpp"
-#include "companions/link/companion_link.hpp"
-#include "companions/ports/port.hpp"
 #include "config/integration_settings.hpp"
 #include "config/presets.hpp"
 #include "config/profile_files.hpp"
@@ -43,6 +41,20 @@ class TLevelMeter;
 class TMainMenuXP;
 class PlaylistSetDropTarget;
 }  // namespace noctiva::ui
+
+namespace noctiva::companions::ports {
+class Port;
+struct Message;
+}  // namespace noctiva::companions::ports
+
+namespace noctiva::companions::link {
+class CompanionLink;
+struct DatabaseOutcome;
+}  // namespace noctiva::companions::link
+
+namespace noctiva::playlists {
+struct FoundTrack;
+}  // namespace noctiva::playlists
 
 namespace noctiva::app {
 

@@ -10,6 +10,9 @@
 #include <exception>
 
 #include "app/form1.hpp"
+#include "companions/link/companion_link.hpp"
+#include "companions/ports/port.hpp"
+#include "playlists/found_track.hpp"
 #include "ui/ws_list_view.hpp"
 
 namespace noctiva::app {

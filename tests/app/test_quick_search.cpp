@@ -23,6 +23,11 @@
 #include "companions/ports/messages.hpp"
 #include "companions/ports/port.hpp"
 #include "support/form_fixture.hpp"
+#if defined(NOCTIVA_VAULT_PROGRAM)
+#include <QFileInfo>
+
+#include "companions/vault/store.hpp"
+#endif
 #include "ui/ws_list_view.hpp"
 
 using noctiva::app::TForm1;
@@ -216,6 +221,66 @@ class TestQuickSearch : public QObject {
         QCOMPARE(window->lists().master().highlighted(), -1);
         QCOMPARE(window->lists().slave().size(), 1);
     }
+
+#if defined(NOCTIVA_VAULT_PROGRAM)
+    // The database program itself, over an SQLite library at the profile's default database.
+    void theDatabaseProgramAnswersTheQuickSearch() {
+        namespace vault = noctiva::companions::vault;
+        // In place of the stand-in's library.
+        QVERIFY(QFile::remove(QString::fromStdString(fx_.dataFolder() + "Database/Vault.dfs")));
+        {
+            const auto store = vault::openStore(fx_.dataFolder() + "Database/Vault.dfs");
+            std::vector<vault::TrackRecord> tracks(3);
+            tracks[0].artist = "Кино";
+            tracks[0].title = "Группа крови";
+            tracks[0].path = "/music/Кино/Группа крови.mp3";
+            tracks[0].durationMs = 285000;
+            tracks[1].artist = "Кино";
+            tracks[1].title = "Кукушка";
+            tracks[1].path = "/music/Кино/Кукушка.mp3";
+            tracks[1].durationMs = 405000;
+            tracks[2].artist = "Ария";
+            tracks[2].title = "Беспечный ангел";
+            tracks[2].path = "/music/Ария.mp3";
+            tracks[2].durationMs = 260000;
+            store->upsert(tracks);
+        }
+        auto window = makeWindow(QFileInfo(QStringLiteral(NOCTIVA_VAULT_PROGRAM)).absolutePath());
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ports::findPort(ports::PortFolder::forUser(), "TVault_main_window").has_value(), 6000);
+        QTest::qWait(250);
+        QCOMPARE(fx_.boxes().size(), std::size_t{0});
+
+        auto* edFindText = FormFixture::find<QLineEdit>(*window, "edFindText");
+        auto* cbFindIndex = FormFixture::find<QComboBox>(*window, "cbFindIndex");
+        auto* results = FormFixture::find<noctiva::ui::TWsListView>(*window, "LVFindResult");
+        cbFindIndex->setCurrentIndex(1);
+        noctiva::testing::typeText(edFindText, QStringLiteral("к"));
+        const QAbstractItemModel* model = results->model();
+        QTRY_COMPARE(model->rowCount(), 2);
+        noctiva::testing::typeText(edFindText, QStringLiteral("ино"));
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(cell(model, 0, 1), QStringLiteral("Группа крови"));
+        QCOMPARE(cell(model, 1, 2), QStringLiteral("06:45"));
+
+        auto& master = window->lists().master();
+        const int before = master.size();
+        const QRect first = results->visualRect(model->index(0, 1));
+        QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, first.center());
+        QTest::mouseDClick(results->viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(master.size(), before + 1);
+        QCOMPARE(QString::fromStdString(master.fields(before).DisplayName),
+                 QStringLiteral("Кино - Группа крови"));
+        QCOMPARE(QString::fromStdString(master.fields(before).FileName),
+                 QStringLiteral("/music/Кино/Группа крови.mp3"));
+
+        const ports::Handle server =
+            *ports::findPort(ports::PortFolder::forUser(), "TVault_main_window");
+        window.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!ports::portExists(ports::PortFolder::forUser(), server), 5000);
+    }
+#endif
 
     void aMissingDatabaseIsToldOnceAndTheTabIsOff() {
         QTemporaryDir empty;

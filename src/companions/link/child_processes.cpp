@@ -34,6 +34,7 @@ pid_t ChildProcesses::start(const std::filesystem::path& program,
     texts.push_back(program.string());
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(texts.size() + 1);
     for (std::string& text : texts) {
         argv.push_back(text.data());
     }
