@@ -19,10 +19,10 @@ std::string cliPath() {
 TEST(CliLogger, RenderAcrossAnHourFillsTwoFilesThatMakeUpTheWav) {
     ASSERT_TRUE(fs::exists(cliPath())) << cliPath();
     noctiva::test::TempDir dir;
-    noctiva::test::ToneSpec spec;
-    spec.frequency = 523;
-    spec.seconds = 4;
-    const std::string track = noctiva::test::makeTone(dir.file("tone.wav"), spec);
+    noctiva::test::ToneSpec tone;
+    tone.frequency = 523;
+    tone.seconds = 4;
+    const std::string track = noctiva::test::makeTone(dir.file("tone.wav"), tone);
     noctiva::test::writeFile(dir.file("list.m3u"),
                              "#EXTM3U\r\n#EXTINF:4,A - B\r\n" + track + "\r\n");
     std::string output;
