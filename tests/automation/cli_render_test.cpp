@@ -125,7 +125,8 @@ class CliRender : public ::testing::Test {
     }
 
     static float At(const noctiva::test::WavData& wav, double ms) {
-        return wav.samples[2 * static_cast<std::size_t>(ms * wav.sampleRate / 1000.0)];
+        // at(): a time past the end of the output is a fault of the test, not a silent sample.
+        return wav.samples.at(2 * static_cast<std::size_t>(ms * wav.sampleRate / 1000.0));
     }
 
     noctiva::test::TempDir dir_;
@@ -184,7 +185,13 @@ TEST_F(CliRender, AMixPointStartsEachTrackOnTimeAndTheWavHoldsTheAir) {
         EXPECT_NEAR(At(wav, 2200), 0.2f, 0.003f);
         EXPECT_NEAR(At(wav, 3200), 0.25f, 0.004f);
         EXPECT_NEAR(At(wav, 4000), 0.05f, 0.002f);
-        EXPECT_NEAR(At(wav, 4960), 0.0f, 0.0005f);
+        // After the cut the air is silent to the end of the output (which may end on the cut).
+        float afterCut = 0;
+        for (std::size_t i = static_cast<std::size_t>(4951.0 * c.rate / 1000); i < wav.frames();
+             ++i) {
+            afterCut = std::max(afterCut, std::fabs(wav.samples[2 * i]));
+        }
+        EXPECT_LT(afterCut, 0.0005f);
         // No gap anywhere in the air: the level never drops to silence before the last cut.
         int quiet = 0, longest = 0;
         for (std::size_t i = 0; i < static_cast<std::size_t>(4940.0 * c.rate / 1000); ++i) {
