@@ -6,7 +6,7 @@
 
 namespace noctiva::companions::rotagen {
 
-// Lower case for Latin and Cyrillic letters (Ё included); other characters stay as they are.
+// Lower case for Latin and Cyrillic letters (Ё included), as the library's search folds them.
 std::string foldCase(std::string_view utf8);
 
 // The folded words of a text: runs of letters and digits, split at everything else.
