@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/atomic_file.hpp"
+#include "base/json_string.hpp"
 #include "base/utf8.hpp"
 #include "playlists/m3u_writer.hpp"
 
@@ -12,58 +13,16 @@ namespace noctiva::automation {
 
 namespace {
 
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        char32_t cp = 0;
-        const std::size_t n = base::decodeUtf8(text, pos, cp);
-        if (n == 0) {
-            base::appendUtf8(out, U'\uFFFD');
-            ++pos;
-            continue;
-        }
-        pos += n;
-        switch (cp) {
-            case U'"':
-                out += "\\\"";
-                break;
-            case U'\\':
-                out += "\\\\";
-                break;
-            case U'\n':
-                out += "\\n";
-                break;
-            case U'\r':
-                out += "\\r";
-                break;
-            case U'\t':
-                out += "\\t";
-                break;
-            default:
-                if (cp < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(cp));
-                    out += buf;
-                } else {
-                    base::appendUtf8(out, cp);
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
-
 std::string entryJson(const std::optional<NowPlayingEntry>& entry) {
     if (!entry) {
         return "null";
     }
-    std::string out = "{\"artist\": " + jsonString(entry->artist) +
-                      ", \"title\": " + jsonString(entry->title) +
-                      ", \"file\": " + jsonString(entry->file) +
+    std::string out = "{\"artist\": " + base::JsonString(entry->artist) +
+                      ", \"title\": " + base::JsonString(entry->title) +
+                      ", \"file\": " + base::JsonString(entry->file) +
                       ", \"duration_ms\": " + std::to_string(entry->durationMs);
     out += ", \"started\": ";
-    out += entry->started.empty() ? std::string("null") : jsonString(entry->started);
+    out += entry->started.empty() ? std::string("null") : base::JsonString(entry->started);
     out += '}';
     return out;
 }

@@ -3,12 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/json_string.hpp"
+
 namespace noctiva::cli {
 
-// A JSON string literal for UTF-8 text: quotes, backslashes and control characters escaped;
-// bytes that are not valid UTF-8 (a file name from an old disk) become U+FFFD, so the output
-// stays valid JSON whatever the file system holds.
-std::string JsonString(std::string_view text);
+using base::JsonString;
 
 // Any bytes as UTF-8 text for the console: a byte that does not start a valid sequence becomes
 // U+FFFD.

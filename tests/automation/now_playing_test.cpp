@@ -30,7 +30,7 @@ TEST(NowPlayingFiles, JsonAndTextEscapeWhatTheyMustAndMarkUnknownEntries) {
     state.next = NowPlayingEntry{"", "Jingle", "/m/\xE0\xE1.wav", 0, ""};
     EXPECT_EQ(NowPlayingJson(state),
               "{\"on_air\": null, \"next\": {\"artist\": \"\", \"title\": \"Jingle\", \"file\": "
-              "\"/m/\xEF\xBF\xBD\xEF\xBF\xBD.wav\", \"duration_ms\": 0, \"started\": null}}\n");
+              "\"/m/\\ufffd\\ufffd.wav\", \"duration_ms\": 0, \"started\": null}}\n");
     EXPECT_EQ(NowPlayingText(state), "\nJingle\n");
 }
 

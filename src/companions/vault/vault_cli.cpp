@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base/data_folder.hpp"
+#include "base/json_string.hpp"
 #include "base/utf8.hpp"
 #include "base/version.hpp"
 #include "companions/vault/loudness_pass.hpp"
@@ -42,35 +43,6 @@ constexpr const char* kUsage =
     "The library is FILE, or Database/Vault.dfs in the data folder ($NOCTIVA_HOME, else\n"
     "~/.local/share/Mixtorra). FILE may also be a postgresql://user@host/database address of\n"
     "a library several studios share (the password from ~/.pgpass or PGPASSWORD).\n";
-
-// A JSON string literal; bytes that are not UTF-8 (a name from an old disk) become U+FFFD so
-// the output stays valid JSON.
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        char32_t cp = 0;
-        std::size_t length = base::decodeUtf8(text, pos, cp);
-        if (length == 0) {
-            cp = 0xFFFD;
-            length = 1;
-        }
-        pos += length;
-        if (cp == U'"') {
-            out += "\\\"";
-        } else if (cp == U'\\') {
-            out += "\\\\";
-        } else if (cp < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(cp));
-            out += escaped;
-        } else {
-            base::appendUtf8(out, cp);
-        }
-    }
-    out += '"';
-    return out;
-}
 
 struct Options {
     std::string db;
@@ -221,10 +193,13 @@ void printResults(const std::vector<TrackRecord>& results, bool json, std::FILE*
     for (std::size_t i = 0; i < results.size(); ++i) {
         const TrackRecord& r = results[i];
         text += i == 0 ? "\n" : ",\n";
-        text += "  {\"artist\": " + jsonString(r.artist) + ", \"title\": " + jsonString(r.title) +
-                ", \"album\": " + jsonString(r.album) + ", \"year\": " + jsonString(r.year) +
-                ", \"genre\": " + jsonString(r.genre) + ", \"comment\": " + jsonString(r.comment) +
-                ", \"path\": " + jsonString(r.path) +
+        text += "  {\"artist\": " + base::JsonString(r.artist) +
+                ", \"title\": " + base::JsonString(r.title) +
+                ", \"album\": " + base::JsonString(r.album) +
+                ", \"year\": " + base::JsonString(r.year) +
+                ", \"genre\": " + base::JsonString(r.genre) +
+                ", \"comment\": " + base::JsonString(r.comment) +
+                ", \"path\": " + base::JsonString(r.path) +
                 ", \"duration_ms\": " + std::to_string(r.durationMs) + "}";
     }
     text += results.empty() ? "]}\n" : "\n]}\n";
