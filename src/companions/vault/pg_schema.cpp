@@ -70,6 +70,12 @@ CREATE INDEX vault_tracks_album_search ON vault_tracks USING gin (album_search);
 CREATE INDEX vault_tracks_genre_search ON vault_tracks USING gin (genre_search);
 CREATE INDEX vault_tracks_comment_search ON vault_tracks USING gin (comment_search);
 )sql",
+    // 3: a counter every write moves on, so a copy of the library kept in memory knows when it
+    // is stale.
+    R"sql(
+CREATE TABLE vault_revision (value bigint NOT NULL);
+INSERT INTO vault_revision (value) VALUES (0);
+)sql",
 };
 
 // Any constant will do, as long as only vault's schema changes take this lock.

@@ -480,6 +480,14 @@ class PgStore final : public Store {
         });
     }
 
+    std::uint64_t revision() override {
+        return run([&](pg::Connection& connection) {
+            const pg::Result result = connection.exec("SELECT value FROM vault_revision");
+            return result.rows() == 0 ? std::uint64_t{0}
+                                      : static_cast<std::uint64_t>(result.integer(0, 0));
+        });
+    }
+
   private:
     // Runs `body` on a live connection: connects again when the server went away, runs again
     // when a serialisable transaction collided with another, and turns every failure into
@@ -537,7 +545,12 @@ class PgStore final : public Store {
 
     template <typename Body>
     void runWrite(Body&& body) {
-        run(std::forward<Body>(body), true);
+        run(
+            [&](pg::Connection& connection) {
+                body(connection);
+                connection.exec("UPDATE vault_revision SET value = value + 1");
+            },
+            true);
     }
 
     // The connection, made again when it was lost. While the server stays away, each call
