@@ -70,11 +70,11 @@ CREATE INDEX vault_tracks_album_search ON vault_tracks USING gin (album_search);
 CREATE INDEX vault_tracks_genre_search ON vault_tracks USING gin (genre_search);
 CREATE INDEX vault_tracks_comment_search ON vault_tracks USING gin (comment_search);
 )sql",
-    // 3: a counter every write moves on, so a copy of the library kept in memory knows when it
-    // is stale.
+    // 3: a counter of writes per machine; their sum moves on with every write, so a copy of the
+    // library kept in memory knows when it is stale. One row per machine keeps machines that
+    // scan at once from colliding on it.
     R"sql(
-CREATE TABLE vault_revision (value bigint NOT NULL);
-INSERT INTO vault_revision (value) VALUES (0);
+CREATE TABLE vault_revision (host text PRIMARY KEY, value bigint NOT NULL);
 )sql",
 };
 

@@ -482,9 +482,9 @@ class PgStore final : public Store {
 
     std::uint64_t revision() override {
         return run([&](pg::Connection& connection) {
-            const pg::Result result = connection.exec("SELECT value FROM vault_revision");
-            return result.rows() == 0 ? std::uint64_t{0}
-                                      : static_cast<std::uint64_t>(result.integer(0, 0));
+            const pg::Result result =
+                connection.exec("SELECT coalesce(sum(value), 0)::bigint FROM vault_revision");
+            return static_cast<std::uint64_t>(result.integer(0, 0));
         });
     }
 
@@ -548,7 +548,10 @@ class PgStore final : public Store {
         run(
             [&](pg::Connection& connection) {
                 body(connection);
-                connection.exec("UPDATE vault_revision SET value = value + 1");
+                connection.exec(
+                    "INSERT INTO vault_revision (host, value) VALUES ($1, 1) "
+                    "ON CONFLICT (host) DO UPDATE SET value = vault_revision.value + 1",
+                    pg::Params().add(host_));
             },
             true);
     }

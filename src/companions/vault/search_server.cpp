@@ -42,6 +42,8 @@ class HiddenServer {
         if (options_.ready) {
             options_.ready(port->handle());
         }
+        // Read while the operator has yet to type: the first keystroke must not wait for it.
+        startReading();
         auto lastCheck = std::chrono::steady_clock::now();
         while (!quit_ && !(options_.stop && *options_.stop)) {
             pollfd one{port->fd(), POLLIN, 0};
@@ -120,14 +122,15 @@ class HiddenServer {
     // answers. False when the library could not be reached (the index stays as it was).
     bool refreshIndex() {
         if (rebuild_.valid()) {
-            if (rebuild_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            // The first reading is waited for: there is nothing else to answer from.
+            if (index_ && rebuild_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
                 return rebuildReached_;  // the worker holds the store until it is done
             }
             try {
                 index_ = rebuild_.get();
             } catch (const std::exception& error) {
-                options_.log(std::string("vault: could not read the library again: ") +
-                             error.what());
+                options_.log(std::string("vault: could not read the library: ") + error.what());
+                rebuildReached_ = false;
                 return false;
             }
         }
@@ -136,8 +139,7 @@ class HiddenServer {
             if (!index_) {
                 index_ = SearchIndex::build(store_);
             } else if (revision != index_->revision()) {
-                rebuild_ = std::async(std::launch::async,
-                                      [&store = store_] { return SearchIndex::build(store); });
+                startReading();
             }
             rebuildReached_ = true;
             return true;
@@ -146,6 +148,11 @@ class HiddenServer {
             rebuildReached_ = false;
             return false;
         }
+    }
+
+    void startReading() {
+        rebuild_ =
+            std::async(std::launch::async, [&store = store_] { return SearchIndex::build(store); });
     }
 
     Store& store_;

@@ -70,36 +70,11 @@ TEST(SearchIndex, ResultCap) {
     test::checkStoreResultCap(store);
 }
 
-// Each write moves the revision on, so a copy knows it is stale; reading moves nothing, and
-// the count is the library's, so a second connection (another program) sees it too.
 TEST(SearchIndex, EveryWriteMovesTheRevisionOn) {
     test::TempDir dir;
     SqliteStore store(dir.file("Vault.dfs"));
     SqliteStore other(dir.file("Vault.dfs"));
-    std::uint64_t last = store.revision();
-    const auto movedOn = [&](const char* what) {
-        const std::uint64_t now = other.revision();
-        EXPECT_GT(now, last) << what;
-        last = now;
-    };
-    store.upsert(test::store_cases::library());
-    movedOn("upsert");
-    store.addFolder("/lib/en");
-    movedOn("addFolder");
-    store.setLoudness("/lib/en/queen1.mp3", -14, -1);
-    movedOn("setLoudness");
-    const std::vector<std::string> gone = {"/lib/en/queen2.mp3"};
-    store.remove(gone);
-    movedOn("remove");
-    store.removeFolder("/lib/en");
-    movedOn("removeFolder");
-
-    (void)store.search(SearchField::Title, "a", 10);
-    (void)store.count();
-    (void)store.folders();
-    EXPECT_EQ(other.revision(), last);
-    EXPECT_THROW(store.setLoudness("/lib/none.mp3", -14, -1), StoreError);
-    EXPECT_EQ(other.revision(), last) << "a refused write changes nothing";
+    test::checkStoreRevisionCases(store, other);
 }
 
 // The ready records: what the player is sent, and none for a path the record cannot hold.
