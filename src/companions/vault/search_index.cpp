@@ -108,16 +108,21 @@ std::vector<std::uint32_t> SearchIndex::search(SearchField field, std::string_vi
     const Column& column = columns_[f];
     const auto n = static_cast<std::uint32_t>(tracks_.size());
     if (isWordField(field)) {
-        // A typed word starts a word of the field where the blank before it is followed by it.
-        std::vector<std::string> needles;
-        needles.reserve(words.size());
-        for (const std::string& word : words) {
-            needles.push_back(' ' + word);
-        }
+        // A typed word starts a word of the field where it follows a blank. The word itself is
+        // looked for (its first letter is far rarer than a blank), then the byte before it.
+        const auto startsAWord = [](std::string_view have, std::string_view word) {
+            for (std::size_t at = have.find(word); at != std::string_view::npos;
+                 at = have.find(word, at + 1)) {
+                if (at > 0 && have[at - 1] == ' ') {
+                    return true;
+                }
+            }
+            return false;
+        };
         for (std::uint32_t i = 0; i < n && found.size() < limit; ++i) {
             const std::string_view have = column.at(i);
-            const bool all = std::all_of(needles.begin(), needles.end(), [&](const auto& needle) {
-                return have.find(needle) != std::string_view::npos;
+            const bool all = std::all_of(words.begin(), words.end(), [&](const std::string& word) {
+                return startsAWord(have, word);
             });
             if (all) {
                 found.push_back(i);
