@@ -2,8 +2,6 @@
 
 #include <poll.h>
 
-#include <algorithm>
-#include <cstring>
 #include <future>
 #include <limits>
 #include <memory>
@@ -11,7 +9,6 @@
 
 #include "companions/ports/port.hpp"
 #include "companions/ports/port_error.hpp"
-#include "playlists/stored_text.hpp"
 
 namespace noctiva::companions::vault {
 
