@@ -2,9 +2,10 @@
 // sends it to the database's search server, the server searches, writes up to 15,000 result
 // records to the shared area and sends the player their count, and the player reads them back
 // as result rows, all before the player's send returns. The server runs on a thread of its own
-// over a library held in memory, or in the SQLite file the database program keeps. Reported: the
-// mean, the 99th percentile as "p99_ms", and the processor time of both sides a keystroke as
-// "cpu_ms".
+// over a library held in memory, or in the SQLite file the database program keeps, and answers
+// from its index of that library, read before the first timed keystroke (the index's reading is
+// reported apart as "index_build_ms"). Reported: the mean, the 99th percentile as "p99_ms", and
+// the processor time of both sides a keystroke as "cpu_ms".
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -53,19 +54,6 @@ noctiva::test::MemoryStore makeLibrary() {
     return noctiva::test::MemoryStore(std::move(tracks));
 }
 
-// The same answers without the search: what the link itself costs, whatever store answers.
-class CannedStore : public noctiva::test::MemoryStore {
-  public:
-    explicit CannedStore(std::vector<vault::TrackRecord> answer) : answer_(std::move(answer)) {}
-    std::vector<vault::TrackRecord> search(vault::SearchField, std::string_view,
-                                           std::size_t limit) override {
-        return {answer_.begin(), answer_.begin() + std::min(limit, answer_.size())};
-    }
-
-  private:
-    std::vector<vault::TrackRecord> answer_;
-};
-
 noctiva::test::MemoryStore& library() {
     static noctiva::test::MemoryStore store = makeLibrary();
     return store;
@@ -97,8 +85,11 @@ vault::Store& sqliteLibrary() {
     return *made.store;
 }
 
-CannedStore& canned() {
-    static CannedStore store(library().search(vault::SearchField::Artist, "common", 15000));
+// A library of just the 15,000 tracks "common" finds: what the link itself costs, with next to
+// no searching.
+noctiva::test::MemoryStore& canned() {
+    static noctiva::test::MemoryStore store(
+        library().search(vault::SearchField::Artist, "common", 15000));
     return store;
 }
 
@@ -121,12 +112,13 @@ void keystroke(benchmark::State& state, vault::Store& library, const char* text,
     ports::SharedArea area(areaName);
     ports::Port player(folder, "TForm1", "Noctiva", [&](const ports::Message& m) {
         if (m.msg == ports::MSG_SEARCH) {
-            const ports::ResultsRead read = area.readResults(m.wParam);
+            // As the player's link reads them: each record checked and made a row, no copy of
+            // the whole answer.
             std::vector<noctiva::playlists::FoundTrack> rows;
-            rows.reserve(read.records.size());
-            for (const auto& record : read.records) {
+            rows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(m.wParam, 0)));
+            area.readResults(m.wParam, [&](const noctiva::playlists::M3uRecord& record) {
                 rows.push_back(noctiva::playlists::foundTrackOf(record));
-            }
+            });
             shown = rows.size();
             benchmark::DoNotOptimize(rows.data());
         }
@@ -143,6 +135,15 @@ void keystroke(benchmark::State& state, vault::Store& library, const char* text,
         return vault::runHiddenServer(library, player.handle(), options);
     });
     const ports::Handle database = ready.get_future().get();
+    // The first search reads the library into the server's index; the keystrokes after it are
+    // what the operator waits for.
+    const auto buildStart = Clock::now();
+    area.writeQuery(text);
+    if (!player.send(database, {ports::MSG_SEARCH, 1, 0}, std::chrono::seconds(60))) {
+        state.SkipWithError("the first search did not come back");
+    }
+    const double buildMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - buildStart).count();
 
     std::vector<double> times;
     const double cpuBefore = processCpuMs();
@@ -167,6 +168,7 @@ void keystroke(benchmark::State& state, vault::Store& library, const char* text,
         state.counters["results"] = static_cast<double>(expected);
         // Both sides' processor time a keystroke, which a busy machine does not inflate.
         state.counters["cpu_ms"] = cpu / static_cast<double>(times.size());
+        state.counters["index_build_ms"] = buildMs;
     }
 }
 

@@ -1,7 +1,8 @@
 // The music library on a PostgreSQL server, run under scripts/with-postgres.sh (which names the
 // server in NOCTIVA_PG_URI):
 // - one keystroke's query on 100,000 tracks (typing artists and titles letter by letter, as the
-//   player's quick search sends them), with its median and 99th percentile;
+//   player's quick search sends them), with its median and 99th percentile: the store's own
+//   query, and the same keystrokes answered from the search server's index in memory;
 // - a first scan of 10,000 tagged MP3 files into the server's store and into a library file,
 //   and the same records stored in the scanner's batches without the reading, to show the
 //   stores' own share.
@@ -22,6 +23,7 @@
 #include "companions/vault/pg_connection.hpp"
 #include "companions/vault/pg_store.hpp"
 #include "companions/vault/scanner.hpp"
+#include "companions/vault/search_index.hpp"
 #include "companions/vault/sqlite_store.hpp"
 
 namespace {
@@ -165,6 +167,54 @@ void BM_KeystrokeQuery100k(benchmark::State& state) {
         static_cast<double>(results) / static_cast<double>(millis.size());
 }
 BENCHMARK(BM_KeystrokeQuery100k)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same keystrokes as the database's search server answers them: the library's revision read
+// from the server (one round trip, to know the index is current), the search in the index held
+// in memory, and the answer records copied out as into the shared area. The store's own query
+// time stays above (BM_KeystrokeQuery100k); reading the index once is reported as build_ms.
+void BM_KeystrokeIndexed100k(benchmark::State& state) {
+    QueryLibrary& library = queryLibrary();
+    if (!library.store) {
+        state.SkipWithError("run under scripts/with-postgres.sh");
+        return;
+    }
+    const auto buildStart = std::chrono::steady_clock::now();
+    const SearchIndex index = SearchIndex::build(*library.store);
+    const double buildMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart)
+            .count();
+    std::vector<noctiva::playlists::M3uRecord> area(kMaxResults);
+    std::vector<double> millis;
+    std::size_t results = 0;
+    for (auto _ : state) {
+        for (const auto& [field, text] : library.keystrokes) {
+            const auto start = std::chrono::steady_clock::now();
+            if (library.store->revision() != index.revision()) {
+                state.SkipWithError("the library changed under the benchmark");
+                return;
+            }
+            std::size_t n = 0;
+            for (const std::uint32_t position : index.search(field, text, kMaxResults)) {
+                if (const auto* record = index.record(position)) {
+                    area[n++] = *record;
+                }
+            }
+            benchmark::DoNotOptimize(area.data());
+            millis.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+            results += n;
+        }
+    }
+    state.counters["build_ms"] = buildMs;
+    state.counters["queries"] = static_cast<double>(millis.size());
+    state.counters["p50_ms"] = percentile(millis, 0.50);
+    state.counters["p99_ms"] = percentile(millis, 0.99);
+    state.counters["max_ms"] = percentile(millis, 1.0);
+    state.counters["results_per_query"] =
+        static_cast<double>(results) / static_cast<double>(millis.size());
+}
+BENCHMARK(BM_KeystrokeIndexed100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 10,000 one-second MP3 files with their own ID3v1 tags, made once, removed at exit.
 class ScanFolder {

@@ -264,7 +264,8 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void disableQuickSearch();
     void StartGenerator();
     void OpenDatabaseProgram();
-    void OnSearchResults(std::int64_t count);
+    // `libraryUnreachable`: the database answered from what it last read of the library.
+    void OnSearchResults(std::int64_t count, bool libraryUnreachable = false);
     void OnLoadStack();
     void edFindTextChange();
     void addAllFindResults();

@@ -3,6 +3,7 @@
 // asks the database as the operator types.
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QSocketNotifier>
@@ -28,6 +29,7 @@ constexpr int kLinkStepMs = 100;
 const char* const kDatabaseNotStarted =
     "Ошибка: база не запущена! Функция поиска в базе будет недоступна.";
 const char* const kGeneratorNotStarted = "Ошибка: генератор не запущен!";
+const char* const kLibraryUnreachable = "Музыкальная база недоступна";
 
 }  // namespace
 
@@ -137,7 +139,7 @@ std::int32_t TForm1::onPortMessage(const ports::Message& message) {
         case ports::MSG_PING:
             return ports::kPlayerPingAnswer;
         case ports::MSG_SEARCH:
-            OnSearchResults(message.wParam);
+            OnSearchResults(message.wParam, message.lParam == 1);
             return 0;
         case ports::MSG_LOAD_STACK:
             // Loaded from the event loop: the generator need not wait for a box the reader
@@ -184,22 +186,28 @@ void TForm1::edFindTextChange() {
     link_->search(edFindText->text().toStdString(), cbFindIndex->currentIndex());
 }
 
-void TForm1::OnSearchResults(std::int64_t count) {
+void TForm1::OnSearchResults(std::int64_t count, bool libraryUnreachable) {
     if (link_ == nullptr) {
         return;
     }
-    const auto rows = link_->results(count);
+    if (auto* lbFindStatus = findChild<QLabel*>(QStringLiteral("lbFindStatus"))) {
+        lbFindStatus->setText(libraryUnreachable ? QString::fromUtf8(kLibraryUnreachable)
+                                                 : QString());
+        lbFindStatus->setVisible(libraryUnreachable);
+    }
+    auto rows = link_->results(count);
     if (!rows) {
         return;  // an answer not to be trusted leaves the list as it was
     }
     std::vector<playlists::PlaylistEntry> entries;
     entries.reserve(rows->size());
-    for (const playlists::FoundTrack& track : *rows) {
+    for (playlists::FoundTrack& track : *rows) {
+        // The row texts move on: a full answer is 15000 rows, read at every keystroke.
         playlists::PlaylistEntry entry;
-        entry.Marker = track.artist;
-        entry.DisplayName = track.title;
-        entry.TimeText = track.timeText;
-        entry.FileName = track.path;
+        entry.Marker = std::move(track.artist);
+        entry.DisplayName = std::move(track.title);
+        entry.TimeText = std::move(track.timeText);
+        entry.FileName = std::move(track.path);
         entries.push_back(std::move(entry));
     }
     playlists::Playlist::UpdateBatch batch(findResults_);

@@ -8,10 +8,27 @@ std::string FormatDuration(std::uint32_t ms) {
     if (ms == 0) {
         return "??:??";
     }
+    // Written digit by digit, not through snprintf: the quick search formats one for each of up
+    // to 15000 result rows at every keystroke. Minutes take at least two digits, as many as
+    // they need.
     const std::uint32_t s = ms / 1000;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2u:%.2u", s / 60, s % 60);
-    return text;
+    char text[16];
+    char* const end = text + sizeof text;
+    char* p = end;
+    *--p = static_cast<char>('0' + s % 60 % 10);
+    *--p = static_cast<char>('0' + s % 60 / 10);
+    *--p = ':';
+    std::uint32_t minutes = s / 60;
+    int digits = 0;
+    do {
+        *--p = static_cast<char>('0' + minutes % 10);
+        minutes /= 10;
+        ++digits;
+    } while (minutes > 0);
+    if (digits < 2) {
+        *--p = '0';
+    }
+    return std::string(p, end);
 }
 
 std::string FormatLongDuration(std::uint32_t ms) {

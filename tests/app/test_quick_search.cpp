@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -194,6 +195,39 @@ class TestQuickSearch : public QObject {
         const ports::Handle server = *database();
         window.reset();
         QTRY_VERIFY_WITH_TIMEOUT(!ports::portExists(ports::PortFolder::forUser(), server), 5000);
+    }
+
+    // The database answers from what it last read while the library is out of reach, and says
+    // so; the tab shows it until an answer comes from the library again.
+    void anUnreachableLibraryIsShownUntilItIsBack() {
+        auto window = makeWindow(programs_);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ports::findPort(ports::PortFolder::forUser(), "TVault_main_window").has_value(), 6000);
+        QTest::qWait(250);
+        auto* edFindText = FormFixture::find<QLineEdit>(*window, "edFindText");
+        auto* cbFindIndex = FormFixture::find<QComboBox>(*window, "cbFindIndex");
+        auto* results = FormFixture::find<noctiva::ui::TWsListView>(*window, "LVFindResult");
+        auto* lbFindStatus = FormFixture::find<QLabel>(*window, "lbFindStatus");
+        QVERIFY(edFindText && cbFindIndex && results && lbFindStatus);
+        cbFindIndex->setCurrentIndex(1);
+        noctiva::testing::typeText(edFindText, QStringLiteral("k"));
+        QCOMPARE(results->model()->rowCount(), 2);
+        QVERIFY(lbFindStatus->isHidden());
+
+        const QString library = QString::fromStdString(fx_.dataFolder() + "Database/Vault.dfs");
+        const QString away = library + QStringLiteral(".away");
+        QVERIFY(QFile::rename(library, away));
+        noctiva::testing::typeText(edFindText, QStringLiteral("i"));
+        QCOMPARE(results->model()->rowCount(), 2);  // what the database last read
+        QVERIFY(!lbFindStatus->isHidden());
+        QCOMPARE(lbFindStatus->text(), QStringLiteral("Музыкальная база недоступна"));
+
+        QVERIFY(QFile::rename(away, library));
+        noctiva::testing::typeText(edFindText, QStringLiteral("n"));
+        QCOMPARE(results->model()->rowCount(), 2);
+        QVERIFY(lbFindStatus->isHidden());
+        QVERIFY(lbFindStatus->text().isEmpty());
     }
 
     void theGeneratorsPlaylistReplacesMasterEvenWithSlaveShown() {

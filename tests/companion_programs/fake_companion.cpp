@@ -1,8 +1,8 @@
 // Stands in for the companion programs in tests of the player's link: started as "vault" it is
 // the hidden search server over a library read from the database path (lines of artist, title,
 // path and duration, tab-separated); started as "rotagen" it is a generator that answers the
-// ping. Either way it appends its arguments to $NOCTIVA_FAKE_LOG, one line a start, so tests
-// see exactly what it was given.
+// ping. While its library file is gone, the library counts as out of reach. Either way it appends
+// its arguments to $NOCTIVA_FAKE_LOG, one line a start, so tests see exactly what it was given.
 #include <poll.h>
 #include <signal.h>
 
@@ -61,6 +61,29 @@ int runGenerator() {
     return 0;
 }
 
+// The library read from its file at start; while the file is gone the library counts as out of
+// reach, as a database server that went away.
+class FileLibrary : public noctiva::test::MemoryStore {
+  public:
+    explicit FileLibrary(std::string path) : MemoryStore(fromFile(path)), path_(std::move(path)) {}
+    std::uint64_t revision() override {
+        reachable();
+        return MemoryStore::revision();
+    }
+    void forEachTrack(const std::function<void(const TrackRecord&)>& visit) override {
+        reachable();
+        MemoryStore::forEachTrack(visit);
+    }
+
+  private:
+    void reachable() const {
+        if (!std::filesystem::exists(path_)) {
+            throw noctiva::companions::vault::StoreError("the library " + path_ + " is gone");
+        }
+    }
+    std::string path_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,7 +94,7 @@ int main(int argc, char** argv) {
         return runGenerator();
     }
     if (argc == 4 && std::string(argv[1]) == "hidden") {
-        auto store = noctiva::test::MemoryStore::fromFile(argv[3]);
+        FileLibrary store(argv[3]);
         noctiva::companions::vault::HiddenServerOptions options;
         options.stop = &stopRequested;
         return noctiva::companions::vault::runHiddenServer(store, std::atoi(argv[2]), options);

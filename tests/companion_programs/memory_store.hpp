@@ -62,6 +62,7 @@ class MemoryStore : public companions::vault::Store {
             }
             entries_.push_back(std::move(entry));
         }
+        ++revision_;
         std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
             return std::tie(a.track.artist, a.track.title, a.track.path) <
                    std::tie(b.track.artist, b.track.title, b.track.path);
@@ -102,6 +103,8 @@ class MemoryStore : public companions::vault::Store {
             visit(entry.track);
         }
     }
+
+    std::uint64_t revision() override { return revision_; }
 
     int searches = 0;
     SearchField lastField = SearchField::Title;
@@ -152,6 +155,7 @@ class MemoryStore : public companions::vault::Store {
     }
 
     std::vector<Entry> entries_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace noctiva::test

@@ -92,6 +92,12 @@ TEST_F(PgStoreTest, GivesNoMoreThanTheSharedAreaHolds) {
     test::checkStoreResultCap(*store);
 }
 
+TEST_F(PgStoreTest, MovesTheRevisionOnWithEveryWrite) {
+    const auto store = openStore(database_.uri());
+    const auto other = openStore(database_.uri());
+    test::checkStoreRevisionCases(*store, *other);
+}
+
 TEST_F(PgStoreTest, KeepsRecordsAsGivenAndReplacesThemByPath) {
     const auto store = openPgStore(database_.uri());
     TrackRecord odd = caseRecord("/m/odd \"name\".ogg", "Quote \" and \\ back", "Line\nbreak\ttab",

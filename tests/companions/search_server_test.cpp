@@ -17,6 +17,7 @@
 #include "companions/ports/shared_area.hpp"
 #include "companions/vault/search_server.hpp"
 #include "port_test_support.hpp"
+#include "support/fixtures.hpp"
 
 namespace noctiva::companions::vault {
 namespace {
@@ -41,11 +42,23 @@ std::string repeated(std::string_view piece, int times) {
     return text;
 }
 
-class FailingStore : public test::MemoryStore {
+// A library that can go out of reach (a database server away) and come back.
+class FlakyStore : public test::MemoryStore {
   public:
-    std::vector<TrackRecord> search(SearchField, std::string_view, std::size_t) override {
-        throw StoreError("the library file is damaged");
+    using MemoryStore::MemoryStore;
+    std::uint64_t revision() override {
+        if (away) {
+            throw StoreError("the library server cannot be reached");
+        }
+        return MemoryStore::revision();
     }
+    void forEachTrack(const std::function<void(const TrackRecord&)>& visit) override {
+        if (away) {
+            throw StoreError("the library server cannot be reached");
+        }
+        MemoryStore::forEachTrack(visit);
+    }
+    std::atomic<bool> away{false};
 };
 
 // The server on a thread of its own, as the vault program runs it, and a player port here.
@@ -55,9 +68,11 @@ struct ServerRun {
     std::string area = "/noctiva-servertest-" + std::to_string(getpid());
     std::atomic<bool> stop{false};
     std::vector<std::int64_t> resultMessages;
+    std::vector<std::int64_t> unreachableFlags;  // lParam of each
     Port player{temp.folder(), "TForm1", "Noctiva", [this](const Message& m) {
                     if (m.msg == ports::MSG_SEARCH) {
                         resultMessages.push_back(m.wParam);
+                        unreachableFlags.push_back(m.lParam);
                     }
                     return 0;
                 }};
@@ -98,8 +113,7 @@ TEST(SearchServer, AnswersAQueryWithItsResultsAndRefusesUnknownFields) {
     area.writeQuery("k");
     EXPECT_EQ(run.player.send(server, {ports::MSG_SEARCH, 0, 0}), std::optional<std::int32_t>(2));
     EXPECT_EQ(run.resultMessages, std::vector<std::int64_t>{2});
-    EXPECT_EQ(store.lastField, SearchField::Title);
-    EXPECT_EQ(store.lastText, "k");
+    EXPECT_EQ(run.unreachableFlags, std::vector<std::int64_t>{0});
     const auto read = area.readResults(2);
     ASSERT_EQ(read.records.size(), 2U);
     EXPECT_EQ(playlists::fieldText(read.records[0].Title), "Kukushka");
@@ -111,17 +125,81 @@ TEST(SearchServer, AnswersAQueryWithItsResultsAndRefusesUnknownFields) {
         EXPECT_TRUE(run.log.contains("refused a search in field " + std::to_string(field)));
     }
     EXPECT_EQ(run.resultMessages.size(), 1U) << "a refused search sends no results";
-    EXPECT_EQ(store.searches, 1);
 }
 
-TEST(SearchServer, AFailedSearchSendsNoResults) {
-    FailingStore store;
+// Out of reach, the server answers from what it last read and says so; back, it says so too.
+TEST(SearchServer, AnUnreachableLibraryIsToldWithWhatWasLastRead) {
+    FlakyStore store({track("Kino", "Kukushka", "/a.mp3"), track("Zodiac", "Kosmos", "/b.mp3")});
+    ServerRun run(store);
+    const ports::Handle server = run.ready.get_future().get();
+    ports::SharedArea area(run.area);
+    area.writeQuery("kuk");
+    EXPECT_EQ(run.player.send(server, {ports::MSG_SEARCH, 0, 0}), std::optional<std::int32_t>(1));
+    store.away = true;
+    EXPECT_EQ(run.player.send(server, {ports::MSG_SEARCH, 0, 0}), std::optional<std::int32_t>(1));
+    EXPECT_TRUE(run.log.contains("the library server cannot be reached"));
+    const auto read = area.readResults(1);
+    ASSERT_EQ(read.records.size(), 1U);
+    EXPECT_EQ(playlists::fieldText(read.records[0].Path), "/a.mp3");
+    store.away = false;
+    EXPECT_EQ(run.player.send(server, {ports::MSG_SEARCH, 0, 0}), std::optional<std::int32_t>(1));
+    EXPECT_EQ(run.unreachableFlags, (std::vector<std::int64_t>{0, 1, 0}));
+    EXPECT_EQ(run.resultMessages, (std::vector<std::int64_t>{1, 1, 1}));
+}
+
+// Never reached: nothing to answer from, and the player is told why.
+TEST(SearchServer, ALibraryNeverReachedAnswersNothingAndSaysSo) {
+    FlakyStore store({track("Kino", "Kukushka", "/a.mp3")});
+    store.away = true;
     ServerRun run(store);
     const ports::Handle server = run.ready.get_future().get();
     ports::SharedArea(run.area).writeQuery("k");
-    EXPECT_EQ(run.player.send(server, {ports::MSG_SEARCH, 1, 0}), std::optional<std::int32_t>(0));
-    EXPECT_TRUE(run.resultMessages.empty());
-    EXPECT_TRUE(run.log.contains("the library file is damaged"));
+    EXPECT_EQ(run.player.send(server, {ports::MSG_SEARCH, 0, 0}), std::optional<std::int32_t>(0));
+    EXPECT_EQ(run.resultMessages, std::vector<std::int64_t>{0});
+    EXPECT_EQ(run.unreachableFlags, std::vector<std::int64_t>{1});
+}
+
+// Another program writes the library (a scan): the server reads it again and the next answers
+// hold the change, while the keystrokes in between are still answered.
+TEST(SearchServer, FollowsTheLibraryAsItIsWritten) {
+    test::TempDir dir;
+    const auto served = openStore(dir.file("Vault.dfs"));
+    const auto scanner = openStore(dir.file("Vault.dfs"));
+    const std::vector<TrackRecord> first = {track("Kino", "Kukushka", "/a.mp3")};
+    scanner->upsert(first);
+    ServerRun run(*served);
+    const ports::Handle server = run.ready.get_future().get();
+    ports::SharedArea area(run.area);
+    area.writeQuery("k");
+    EXPECT_EQ(run.player.send(server, {ports::MSG_SEARCH, 1, 0}), std::optional<std::int32_t>(1));
+
+    const std::vector<TrackRecord> more = {track("Kipelov", "Ya svoboden", "/b.mp3")};
+    scanner->upsert(more);
+    const auto answerBecomes = [&](std::int32_t wanted) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const auto answer = run.player.send(server, {ports::MSG_SEARCH, 1, 0});
+            if (!answer) {
+                return false;
+            }
+            if (*answer == wanted) {
+                return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    };
+    ASSERT_TRUE(answerBecomes(2));
+    const auto read = area.readResults(2);
+    ASSERT_EQ(read.records.size(), 2U);
+    EXPECT_EQ(playlists::fieldText(read.records[1].Artist), "Kipelov");
+
+    const std::vector<std::string> gone = {"/a.mp3"};
+    scanner->remove(gone);
+    ASSERT_TRUE(answerBecomes(1));
+    EXPECT_EQ(playlists::fieldText(area.readResults(1).records.at(0).Path), "/b.mp3");
+    for (const std::int64_t flag : run.unreachableFlags) {
+        EXPECT_EQ(flag, 0);
+    }
 }
 
 TEST(SearchServer, EndsOnDisconnectAndWhenThePlayerIsGone) {

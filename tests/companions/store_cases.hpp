@@ -251,4 +251,35 @@ inline void checkStoreResultCap(companions::vault::Store& store) {
               companions::vault::kMaxResults);
 }
 
+// Each write moves the library's revision on, as another connection (another program, another
+// machine) sees it; reading and a refused write leave it.
+inline void checkStoreRevisionCases(companions::vault::Store& store,
+                                    companions::vault::Store& other) {
+    using namespace store_cases;
+    std::uint64_t last = other.revision();
+    const auto movedOn = [&](const char* what) {
+        const std::uint64_t now = other.revision();
+        EXPECT_GT(now, last) << what;
+        last = now;
+    };
+    store.upsert(library());
+    movedOn("upsert");
+    store.addFolder("/lib/en");
+    movedOn("addFolder");
+    store.setLoudness("/lib/en/queen1.mp3", -14, -1);
+    movedOn("setLoudness");
+    const std::vector<std::string> gone = {"/lib/en/queen2.mp3"};
+    store.remove(gone);
+    movedOn("remove");
+    store.removeFolder("/lib/en");
+    movedOn("removeFolder");
+
+    (void)store.search(SearchField::Title, "a", 10);
+    (void)store.count();
+    (void)store.folders();
+    EXPECT_EQ(other.revision(), last);
+    EXPECT_THROW(store.setLoudness("/lib/none.mp3", -14, -1), companions::vault::StoreError);
+    EXPECT_EQ(other.revision(), last) << "a refused write changes nothing";
+}
+
 }  // namespace noctiva::test

@@ -83,6 +83,13 @@ void SharedArea::writeResults(std::span<const playlists::M3uRecord> records) {
     }
 }
 
+void SharedArea::writeResult(std::size_t index, const playlists::M3uRecord& record) {
+    if (index >= kMaxResultRecords) {
+        throw std::out_of_range("the shared area holds at most 15000 results");
+    }
+    std::memcpy(data_ + (index + 1) * kRecordSize, &record, kRecordSize);
+}
+
 ResultsRead SharedArea::readResults(std::int64_t count) const {
     return readResultRecords(bytes(), count, log_);
 }

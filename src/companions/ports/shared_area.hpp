@@ -40,6 +40,9 @@ class SharedArea {
 
     // Records 1..records.size(); throws std::length_error beyond 15000.
     void writeResults(std::span<const playlists::M3uRecord> records);
+    // Result record `index` (0-based: record index + 1 of the area); throws std::out_of_range
+    // beyond the 15000th. Lets a writer copy each result straight in from where it keeps it.
+    void writeResult(std::size_t index, const playlists::M3uRecord& record);
     ResultsRead readResults(std::int64_t count) const;
     ResultsRead readResults(std::int64_t count,
                             const std::function<void(const playlists::M3uRecord&)>& visit) const;

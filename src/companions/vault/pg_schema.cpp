@@ -70,6 +70,12 @@ CREATE INDEX vault_tracks_album_search ON vault_tracks USING gin (album_search);
 CREATE INDEX vault_tracks_genre_search ON vault_tracks USING gin (genre_search);
 CREATE INDEX vault_tracks_comment_search ON vault_tracks USING gin (comment_search);
 )sql",
+    // 3: a counter of writes per machine; their sum moves on with every write, so a copy of the
+    // library kept in memory knows when it is stale. One row per machine keeps machines that
+    // scan at once from colliding on it.
+    R"sql(
+CREATE TABLE vault_revision (host text PRIMARY KEY, value bigint NOT NULL);
+)sql",
 };
 
 // Any constant will do, as long as only vault's schema changes take this lock.

@@ -480,6 +480,14 @@ class PgStore final : public Store {
         });
     }
 
+    std::uint64_t revision() override {
+        return run([&](pg::Connection& connection) {
+            const pg::Result result =
+                connection.exec("SELECT coalesce(sum(value), 0)::bigint FROM vault_revision");
+            return static_cast<std::uint64_t>(result.integer(0, 0));
+        });
+    }
+
   private:
     // Runs `body` on a live connection: connects again when the server went away, runs again
     // when a serialisable transaction collided with another, and turns every failure into
@@ -537,7 +545,15 @@ class PgStore final : public Store {
 
     template <typename Body>
     void runWrite(Body&& body) {
-        run(std::forward<Body>(body), true);
+        run(
+            [&](pg::Connection& connection) {
+                body(connection);
+                connection.exec(
+                    "INSERT INTO vault_revision (host, value) VALUES ($1, 1) "
+                    "ON CONFLICT (host) DO UPDATE SET value = vault_revision.value + 1",
+                    pg::Params().add(host_));
+            },
+            true);
     }
 
     // The connection, made again when it was lost. While the server stays away, each call

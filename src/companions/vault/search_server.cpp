@@ -2,15 +2,13 @@
 
 #include <poll.h>
 
-#include <algorithm>
-#include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include "companions/ports/port.hpp"
 #include "companions/ports/port_error.hpp"
-#include "playlists/stored_text.hpp"
 
 namespace noctiva::companions::vault {
 
@@ -41,6 +39,8 @@ class HiddenServer {
         if (options_.ready) {
             options_.ready(port->handle());
         }
+        // Read while the operator has yet to type: the first keystroke must not wait for it.
+        startReading();
         auto lastCheck = std::chrono::steady_clock::now();
         while (!quit_ && !(options_.stop && *options_.stop)) {
             pollfd one{port->fd(), POLLIN, 0};
@@ -95,28 +95,61 @@ class HiddenServer {
         if (!text) {
             return 0;
         }
-        std::vector<TrackRecord> found;
+        const bool reached = refreshIndex();
+        std::size_t n = 0;
+        if (index_) {
+            // Each record was made when the index was built: the answer is a copy per result.
+            for (const std::uint32_t position :
+                 index_->search(static_cast<SearchField>(field), *text, kMaxResults)) {
+                if (const playlists::M3uRecord* record = index_->record(position)) {
+                    area_->writeResult(n++, *record);
+                } else {
+                    options_.log("vault: left out a path too long for the player: " +
+                                 index_->track(position).path);
+                }
+            }
+        }
+        const auto count = static_cast<std::int32_t>(n);
+        port_->send(player_, {ports::MSG_SEARCH, count, reached ? 0 : 1}, options_.sendTimeout);
+        return count;
+    }
+
+    // Brings the index up to date with the library as far as it can without keeping the player
+    // waiting: the first index is read at once, later ones on a worker while the old one
+    // answers. False when the library could not be reached (the index stays as it was).
+    bool refreshIndex() {
+        if (rebuild_.valid()) {
+            // The first reading is waited for: there is nothing else to answer from.
+            if (index_ && rebuild_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                return rebuildReached_;  // the worker holds the store until it is done
+            }
+            try {
+                index_ = rebuild_.get();
+            } catch (const std::exception& error) {
+                options_.log(std::string("vault: could not read the library: ") + error.what());
+                rebuildReached_ = false;
+                return false;
+            }
+        }
         try {
-            found = store_.search(static_cast<SearchField>(field), *text, kMaxResults);
-        } catch (const StoreError& error) {
-            options_.log(std::string("vault: the search failed: ") + error.what());
-            return 0;
-        }
-        records_.clear();
-        for (const TrackRecord& track : found) {
-            if (records_.size() == kMaxResults) {
-                break;
+            const std::uint64_t revision = store_.revision();
+            if (!index_) {
+                index_ = SearchIndex::build(store_);
+            } else if (revision != index_->revision()) {
+                startReading();
             }
-            if (auto record = resultRecordOf(track)) {
-                records_.push_back(*record);
-            } else {
-                options_.log("vault: left out a path too long for the player: " + track.path);
-            }
+            rebuildReached_ = true;
+            return true;
+        } catch (const std::exception& error) {
+            options_.log(std::string("vault: the library cannot be searched: ") + error.what());
+            rebuildReached_ = false;
+            return false;
         }
-        area_->writeResults(records_);
-        const auto n = static_cast<std::int32_t>(records_.size());
-        port_->send(player_, {ports::MSG_SEARCH, n, 0}, options_.sendTimeout);
-        return n;
+    }
+
+    void startReading() {
+        rebuild_ =
+            std::async(std::launch::async, [&store = store_] { return SearchIndex::build(store); });
     }
 
     Store& store_;
@@ -124,28 +157,13 @@ class HiddenServer {
     const HiddenServerOptions& options_;
     ports::Port* port_ = nullptr;
     std::unique_ptr<ports::SharedArea> area_;
-    std::vector<playlists::M3uRecord> records_;
+    std::optional<SearchIndex> index_;
+    std::future<SearchIndex> rebuild_;
+    bool rebuildReached_ = true;
     bool quit_ = false;
 };
 
 }  // namespace
-
-std::optional<playlists::M3uRecord> resultRecordOf(const TrackRecord& track) {
-    const std::string path = playlists::storedBytes(track.path);
-    if (path.size() > sizeof(playlists::M3uRecord::Path) - 1) {
-        return std::nullopt;
-    }
-    playlists::M3uRecord record = playlists::emptyM3uRecord();
-    record.Path[0] = static_cast<char>(static_cast<unsigned char>(path.size()));
-    std::memcpy(record.Path + 1, path.data(), path.size());
-    playlists::setFieldText(record.Title, track.title, 30);
-    playlists::setFieldText(record.Artist, track.artist, 30);
-    playlists::setFieldText(record.Album, track.album, 30);
-    playlists::setFieldText(record.Year, track.year, 4);
-    record.DurationMs = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(track.durationMs, 0, std::numeric_limits<std::int32_t>::max()));
-    return record;
-}
 
 int runHiddenServer(Store& store, ports::Handle playerHandle, const HiddenServerOptions& options) {
     HiddenServer server(store, playerHandle, options);

@@ -11,6 +11,7 @@
 #include "companions/ports/messages.hpp"
 #include "companions/ports/port_folder.hpp"
 #include "companions/ports/shared_area.hpp"
+#include "companions/vault/search_index.hpp"
 #include "companions/vault/store.hpp"
 
 namespace noctiva::companions::vault {
@@ -31,15 +32,14 @@ struct HiddenServerOptions {
 
 // The database as the player's hidden search server: a port of class "TVault_main_window"
 // captioned "DatabaseWindow<player handle>", so that the player that started it finds it. On
-// MSG_SEARCH it reads the query from the shared area, searches `store` in the field wParam names,
-// writes the results to records 1..n and sends the player MSG_SEARCH with n before it answers n.
-// It ends when the player sends MSG_DISCONNECT or its port is gone. Returns the exit code: 0,
-// or 1 when the port cannot be opened.
+// MSG_SEARCH it reads the query from the shared area, searches the library in the field wParam
+// names, writes the results to records 1..n and sends the player MSG_SEARCH with n (and lParam
+// 1 when the library could not be reached, so the results are what it last knew; else 0) before
+// it answers n. It searches a SearchIndex of `store`, read at the first search and read again
+// on a worker thread whenever the store's revision moved on, answering from the old one
+// meanwhile. It ends when the player sends MSG_DISCONNECT or its port is gone. Returns the exit
+// code: 0, or 1 when the port cannot be opened.
 int runHiddenServer(Store& store, ports::Handle playerHandle,
                     const HiddenServerOptions& options = {});
-
-// The answer record for one track, or none when its path does not fit the record (a cut path
-// would name another file).
-std::optional<playlists::M3uRecord> resultRecordOf(const TrackRecord& track);
 
 }  // namespace noctiva::companions::vault

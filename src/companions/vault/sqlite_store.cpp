@@ -275,6 +275,20 @@ void SqliteStore::createIndexes() {
     // The year and time searches are prefix ranges of these.
     exec("CREATE INDEX IF NOT EXISTS tracks_year ON tracks (year)");
     exec("CREATE INDEX IF NOT EXISTS tracks_time ON tracks (time_text)");
+    // Added after the first layout: a file without it gets it (one row) when next opened.
+    exec("CREATE TABLE IF NOT EXISTS library_revision (value INTEGER NOT NULL)");
+    exec(
+        "INSERT INTO library_revision (value) SELECT 0 WHERE NOT EXISTS "
+        "(SELECT 1 FROM library_revision)");
+}
+
+void SqliteStore::bumpRevision() {
+    exec("UPDATE library_revision SET value = value + 1");
+}
+
+std::uint64_t SqliteStore::revision() {
+    Statement read(*this, "SELECT value FROM library_revision");
+    return read.step() ? static_cast<std::uint64_t>(read.integer(0)) : 0;
 }
 
 std::vector<std::string> SqliteStore::folders() {
@@ -287,9 +301,14 @@ std::vector<std::string> SqliteStore::folders() {
 }
 
 void SqliteStore::addFolder(const std::string& folder) {
-    Statement add(*this, "INSERT OR IGNORE INTO folders (path) VALUES (?1)");
-    add.bind(1, folder);
-    add.run();
+    Transaction transaction(*this);
+    {
+        Statement add(*this, "INSERT OR IGNORE INTO folders (path) VALUES (?1)");
+        add.bind(1, folder);
+        add.run();
+    }
+    bumpRevision();
+    transaction.commit();
 }
 
 void SqliteStore::removeFolder(const std::string& folder) {
@@ -313,6 +332,7 @@ void SqliteStore::removeFolder(const std::string& folder) {
     exec("DELETE FROM track_words WHERE rowid IN (SELECT id FROM temp.gone)");
     exec("DELETE FROM tracks WHERE id IN (SELECT id FROM temp.gone)");
     exec("DELETE FROM temp.gone");
+    bumpRevision();
     transaction.commit();
 }
 
@@ -385,6 +405,7 @@ void SqliteStore::upsert(std::span<const TrackRecord> records) {
         addWords.bind(6, indexText(r.comment));
         addWords.run();
     }
+    bumpRevision();
     transaction.commit();
 }
 
@@ -411,19 +432,25 @@ void SqliteStore::remove(std::span<const std::string> paths) {
     for (const std::string& path : paths) {
         removeOne(findId, dropWords, dropTrack, path);
     }
+    bumpRevision();
     transaction.commit();
 }
 
 void SqliteStore::setLoudness(const std::string& path, double lufs, double truePeakDbtp) {
-    Statement write(*this,
-                    "UPDATE tracks SET loudness_lufs = ?2, true_peak_dbtp = ?3 WHERE path = ?1");
-    write.bind(1, path);
-    write.bind(2, std::optional<double>(lufs));
-    write.bind(3, std::optional<double>(truePeakDbtp));
-    write.run();
+    Transaction transaction(*this);
+    {
+        Statement write(
+            *this, "UPDATE tracks SET loudness_lufs = ?2, true_peak_dbtp = ?3 WHERE path = ?1");
+        write.bind(1, path);
+        write.bind(2, std::optional<double>(lufs));
+        write.bind(3, std::optional<double>(truePeakDbtp));
+        write.run();
+    }
     if (sqlite3_changes(db_) == 0) {
         throw StoreError("The music library holds no file " + path);
     }
+    bumpRevision();
+    transaction.commit();
 }
 
 std::vector<TrackRecord> SqliteStore::search(SearchField field, std::string_view text,

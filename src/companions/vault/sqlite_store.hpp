@@ -36,6 +36,7 @@ class SqliteStore final : public Store {
     std::optional<TrackRecord> find(const std::string& path) override;
     std::size_t count() override;
     void forEachTrack(const std::function<void(const TrackRecord&)>& visit) override;
+    std::uint64_t revision() override;
 
     // The layout this program writes; a file with a higher number is refused.
     static constexpr int kSchemaVersion = 1;
@@ -47,6 +48,8 @@ class SqliteStore final : public Store {
     void createSchema();
     void createIndexes();
     void exec(const char* sql);
+    // Called inside each write transaction, so the count moves with the change it counts.
+    void bumpRevision();
     [[noreturn]] void fail(const std::string& what) const;
     void removeOne(Statement& find, Statement& dropIndex, Statement& dropTrack,
                    const std::string& path);

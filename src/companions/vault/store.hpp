@@ -26,7 +26,7 @@ struct TrackRecord {
     std::int64_t durationMs = 0;
     std::string kind;  // "mp3", "ogg", "wav", "wma", ... (the lower-case extension)
     std::int64_t sizeBytes = 0;
-    std::int64_t mtimeNs = 0;  // modification time, nanoseconds since the epoch
+    std::int64_t mtimeNs = 0;            // modification time, nanoseconds since the epoch
     std::optional<double> loudnessLufs;  // integrated loudness, when measured
     std::optional<double> truePeakDbtp;  // true peak, when measured
 };
@@ -39,14 +39,22 @@ struct FileStamp {
 };
 
 // The fields the player's quick search can ask for, by the index it sends.
-enum class SearchField { Title = 0, Artist = 1, Album = 2, Year = 3, Genre = 4, Comment = 5, Time = 6 };
+enum class SearchField {
+    Title = 0,
+    Artist = 1,
+    Album = 2,
+    Year = 3,
+    Genre = 4,
+    Comment = 5,
+    Time = 6
+};
 
 // The player's shared area holds this many results; no search returns more.
 inline constexpr std::size_t kMaxResults = 15000;
 
 // A store that cannot be opened, read or written. The message is for the operator.
 class StoreError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -67,7 +75,7 @@ public:
 // Every operation throws StoreError on failure. A store is used from one thread at a time;
 // scanning and searching at once open a store each.
 class Store {
-public:
+  public:
     virtual ~Store() = default;
 
     // The folders the operator chose for the library, in the order they were added.
@@ -91,6 +99,9 @@ public:
     virtual std::size_t count() = 0;
     // Every record, in the search order; for the playlist generator.
     virtual void forEachTrack(const std::function<void(const TrackRecord&)>& visit) = 0;
+    // A counter every write to the library moves on, whoever writes (another program, another
+    // machine): whoever keeps a copy of the library compares it to know the copy is stale.
+    virtual std::uint64_t revision() = 0;
 };
 
 // Opens (creating when missing) the store at `location`: an SQLite file path, or a
