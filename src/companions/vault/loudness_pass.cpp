@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/loudness_meter.hpp"
+#include "companions/vault/text_words.hpp"
 
 namespace noctiva::companions::vault {
 
@@ -29,16 +30,6 @@ struct Measured {
     std::size_t index = 0;
     std::optional<audio::LoudnessMeasure> measure;  // none: the file could not be decoded
 };
-
-std::optional<FileStamp> stampNow(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return std::nullopt;
-    }
-    return FileStamp{static_cast<std::int64_t>(st.st_size),
-                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
-                         static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
-}
 
 bool cancelled(const LoudnessPassOptions& options) {
     return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
@@ -113,7 +104,7 @@ LoudnessPassResult measureLoudness(Store& store, const LoudnessPassOptions& opti
                 const Pending& p = pending[m.index];
                 if (!m.measure) {
                     ++result.failed;
-                } else if (stampNow(p.path) == p.stamp) {
+                } else if (fileStampOf(p.path) == p.stamp) {
                     const double lufs =
                         std::isfinite(m.measure->lufs) ? m.measure->lufs : kSilenceLufs;
                     const double peak = std::isfinite(m.measure->truePeakDbtp)

@@ -132,19 +132,6 @@ std::string storableText(std::string_view text) {
     return out;
 }
 
-// The text as typed without the blanks around it: how years are kept and how year and time
-// searches compare.
-std::string trimmedBlanks(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
-}
-
 std::string timeText(std::int64_t durationMs) {
     const auto clamped = std::clamp<std::int64_t>(durationMs, 0, UINT32_MAX);
     return media::FormatDuration(static_cast<std::uint32_t>(clamped));
@@ -156,7 +143,7 @@ void appendJsonRecord(std::string& out, const TrackRecord& record) {
     appendJsonField(out, "title", storableText(record.title));
     appendJsonField(out, "artist", storableText(record.artist));
     appendJsonField(out, "album", storableText(record.album));
-    appendJsonField(out, "year", storableText(trimmedBlanks(record.year)));
+    appendJsonField(out, "year", storableText(std::string(trimmedBlanks(record.year))));
     appendJsonField(out, "genre", storableText(record.genre));
     appendJsonField(out, "comment", storableText(record.comment));
     appendJsonField(out, "duration_ms", record.durationMs);
@@ -397,11 +384,11 @@ class PgStore final : public Store {
                 break;
             case SearchField::Year:
                 condition = "starts_with(t.year, $2)";
-                argument = trimmedBlanks(text);
+                argument = std::string(trimmedBlanks(text));
                 break;
             case SearchField::Time:
                 condition = "starts_with(t.time_text, $2)";
-                argument = trimmedBlanks(text);
+                argument = std::string(trimmedBlanks(text));
                 break;
             default:
                 return {};

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "companions/vault/text_words.hpp"
 #include "companions/vault/track_reader.hpp"
 
 namespace noctiva::companions::vault {
@@ -25,16 +26,6 @@ struct FoundFile {
     std::string path;
     FileStamp stamp;
 };
-
-std::optional<FileStamp> stampOf(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;
-    }
-    return FileStamp{
-        info.st_size,
-        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000LL + info.st_mtim.tv_nsec};
-}
 
 // The library files under a folder; unreadable subfolders are passed over. Links to folders
 // are not followed, so a link back up the tree cannot loop.
@@ -53,7 +44,7 @@ void walk(const std::string& folder, std::vector<FoundFile>& out,
         if (!isLibraryFile(path) || seen.count(path) != 0) {
             continue;
         }
-        if (const auto stamp = stampOf(path)) {
+        if (const auto stamp = fileStampOf(path)) {
             seen.insert(path);
             out.push_back({std::move(path), *stamp});
         }

@@ -12,17 +12,6 @@ namespace noctiva::companions::vault {
 
 namespace {
 
-std::string_view trimmedBlanks(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 bool isWordField(SearchField field) {
     return field != SearchField::Year && field != SearchField::Time;
 }

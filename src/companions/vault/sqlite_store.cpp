@@ -29,17 +29,6 @@ std::pair<std::string, std::string> pathRangeUnder(const std::string& folder) {
     return {base + "/", base + "0"};
 }
 
-std::string trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
-}
-
 const char* fieldColumn(SearchField field) {
     switch (field) {
         case SearchField::Title:
@@ -378,7 +367,7 @@ void SqliteStore::upsert(std::span<const TrackRecord> records) {
         write.bind(2, r.title);
         write.bind(3, r.artist);
         write.bind(4, r.album);
-        write.bind(5, trimmed(r.year));
+        write.bind(5, std::string(trimmedBlanks(r.year)));
         write.bind(6, r.genre);
         write.bind(7, r.comment);
         write.bind(8, r.durationMs);
@@ -481,7 +470,7 @@ std::vector<TrackRecord> SqliteStore::search(SearchField field, std::string_view
         // which UTF-8 never holds, so the prefix is a range of the column's index.
         const char* textColumn = field == SearchField::Year ? "year" : "time_text";
         sql = select + "WHERE " + textColumn + " >= ?1 AND " + textColumn + " < ?3" + order;
-        argument = trimmed(text);
+        argument = std::string(trimmedBlanks(text));
     }
     Statement read(*this, sql.c_str());
     read.bind(1, argument);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "companions/vault/store.hpp"
 
 namespace noctiva::companions::vault {
 
@@ -18,5 +21,12 @@ std::string indexText(std::string_view utf8);
 // everything but the blanks, punctuation and symbols of the Latin-1, general punctuation, CJK
 // punctuation and full-width ranges (the scripts the station's tags use need no finer table).
 bool isWordChar(char32_t cp);
+
+// The text as typed without the blanks around it: how years are kept and how year and time
+// searches compare.
+std::string_view trimmedBlanks(std::string_view text);
+
+// The size and modification time of a regular file now; none for anything else or a file gone.
+std::optional<FileStamp> fileStampOf(const std::string& path);
 
 }  // namespace noctiva::companions::vault
