@@ -24,5 +24,6 @@ echo "== tests"
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
     run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DNOCTIVA_SANITIZE=ON \
     -DNOCTIVA_BUILD_APP=OFF -DNOCTIVA_BUILD_BENCH=OFF

@@ -129,14 +129,13 @@ bool IcecastStream::connect(std::string& message) {
         message = rc == SHOUTERR_NOLOGIN ? "the server refused the login" : shout_get_error(s);
         return false;
     }
-    shout_ = handle.release();
+    shout_ = std::move(handle);
     return true;
 }
 
 void IcecastStream::disconnect() {
     encoder_.reset();
-    delete shout_;
-    shout_ = nullptr;
+    shout_.reset();
 }
 
 bool IcecastStream::startEncoder(std::string& message) {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -81,7 +82,7 @@ class IcecastStream {
 
     // Stream thread only.
     struct ShoutHandle;
-    ShoutHandle* shout_ = nullptr;
+    std::unique_ptr<ShoutHandle> shout_;
     std::unique_ptr<AudioEncoder> encoder_;
     bool sendFailed_ = false;
     std::thread thread_;
