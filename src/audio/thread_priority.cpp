@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <string>
 
 namespace noctiva::audio {
 
@@ -95,6 +98,32 @@ ThreadPriority raiseThread(pid_t tid, ThreadRole role) {
     }
     lowerNice(tid, kDecoderNice);
     return threadPriority(tid);
+}
+
+int setProcessNice(int nice) {
+    const pid_t self = currentThreadId();
+    const int base = niceOf(self);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        pid_t tid = 0;
+        if (std::from_chars(name.data(), name.data() + name.size(), tid).ec != std::errc{} ||
+            tid == self) {
+            continue;
+        }
+        const int policy = sched_getscheduler(tid);
+        if (policy < 0 || isRealTime(policy)) {
+            continue;  // gone meanwhile, or the air's real-time thread
+        }
+        const int current = niceOf(tid);
+        const int wanted = current < base ? std::min(current, nice) : nice;
+        if (wanted != current) {
+            setpriority(PRIO_PROCESS, static_cast<id_t>(tid), wanted);
+        }
+    }
+    setpriority(PRIO_PROCESS, static_cast<id_t>(self), nice);
+    return niceOf(self);
 }
 
 InheritedOutputPriority::InheritedOutputPriority() {

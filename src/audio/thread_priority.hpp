@@ -32,6 +32,14 @@ pid_t currentThreadId();
 // error: the thread keeps what it had. Never blocks; safe to call once from the thread itself.
 ThreadPriority raiseThread(pid_t tid, ThreadRole role);
 
+// Sets the nice value of every thread of this process that runs in the normal class, as a
+// process priority is meant to reach all of its threads (on Linux a nice value belongs to one
+// thread). Threads raised above the calling thread's nice value for the air (the decoders, an
+// output outside real time) keep their lead: they go no lower than they are. Real-time threads
+// are left alone. A change the system refuses leaves that thread as it was. Returns the calling
+// thread's nice value afterwards.
+int setProcessNice(int nice);
+
 // The scheduling that thread `tid` has now.
 ThreadPriority threadPriority(pid_t tid);
 

@@ -1,5 +1,7 @@
 #include "engine/output_setup.hpp"
 
+#include "audio/thread_priority.hpp"
+
 #include <sys/resource.h>
 
 #include <cerrno>
@@ -9,9 +11,10 @@ namespace noctiva::engine {
 int ApplyPriority(int priority) {
     static constexpr int kNice[] = {19, 0, -10, -20};
     if (priority >= 0 && priority <= 3) {
-        // A refusal (EPERM, EACCES) leaves the priority as it was, as the operator would expect
-        // from a setting the system does not allow.
-        setpriority(PRIO_PROCESS, 0, kNice[priority]);
+        // Every thread of the program, not only the window's. A refusal (EPERM, EACCES) leaves
+        // the priority as it was, as the operator would expect from a setting the system does
+        // not allow.
+        return audio::setProcessNice(kNice[priority]);
     }
     errno = 0;
     return getpriority(PRIO_PROCESS, 0);
