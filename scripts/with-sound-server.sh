@@ -21,9 +21,11 @@ ctl.!default { type pulse }
 CONF
 export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$runtime/asound.conf"
 # A file given as the sink makes the test independent of any hardware. The socket comes last, so a
-# client that gets an answer finds both sinks there.
+# client that gets an answer finds both sinks there. Shared memory stays on, as on a desktop: it
+# carries the sound from the client straight to the sink's real-time thread, past the server's
+# ordinary main thread, which a fully loaded machine can hold back.
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-    --system=false --disable-shm=true \
+    --system=false \
     -L "module-null-sink sink_name=noctiva_null rate=44100" \
     -L "module-null-sink sink_name=noctiva_second rate=44100 sink_properties=device.description=Second" \
     -L "module-always-sink" \

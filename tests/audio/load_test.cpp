@@ -127,7 +127,11 @@ TEST(AirUnderLoad, ALongTrackPlaysWithoutADropoutWhileEveryCoreIsBusy) {
     std::optional<double> worstWakeMs;
     bool probeInRealTime = false;
     {
-        noctiva::test::MonitorRecording monitor(recording, kRate);
+        // A recording that asks for little latency: with the server's default of two seconds, the
+        // null sink renders that far ahead whenever it has no other stream, and then a stream
+        // that the sound library reconnects after an underrun of a few milliseconds is heard
+        // two seconds late, behind silence that no listener of a sound card would hear.
+        noctiva::test::MonitorRecording monitor(recording, kRate, "noctiva_null", 20);
         ASSERT_TRUE(monitor.running());
         // A fresh server stream takes a moment before it runs in real time.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -179,9 +183,12 @@ TEST(AirUnderLoad, ALongTrackPlaysWithoutADropoutWhileEveryCoreIsBusy) {
         std::string("output thread ") +
         (priority && priority->kind == ThreadPriority::Kind::RealTime ? "in real time"
                                                                       : "not in real time") +
-        ", the probe woke at worst " + std::to_string(*worstWakeMs) + " ms late";
+        ", the probe woke at worst " + std::to_string(*worstWakeMs) + " ms late, the tone lasted " +
+        std::to_string(static_cast<double>(span.end - span.begin) / kRate) + " s";
     EXPECT_TRUE(dropouts.empty()) << "dropouts at" << where << "; " << figures;
-    std::printf("%d s of air under load, no dropout; %s\n", kToneSeconds, figures.c_str());
+    if (dropouts.empty()) {
+        std::printf("%d s of air under load, no dropout; %s\n", kToneSeconds, figures.c_str());
+    }
 }
 
 }  // namespace
