@@ -258,22 +258,6 @@ TEST_F(RotagenProgram, HandsTheListToTheRunningPlayer) {
 }
 
 #ifdef NOCTIVA_ROTAGEN_PROGRAM
-// The parent of a process, from /proc; -1 when it is gone.
-pid_t parentOf(pid_t pid) {
-    std::string stat;
-    if (!base::readWholeFile("/proc/" + std::to_string(pid) + "/stat", stat)) {
-        return -1;
-    }
-    // "pid (name) state ppid ...": the name may hold blanks, so count from its closing bracket.
-    const std::size_t close = stat.rfind(')');
-    int ppid = -1;
-    if (close == std::string::npos ||
-        std::sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) != 1) {
-        return -1;
-    }
-    return ppid;
-}
-
 TEST_F(RotagenProgram, PlayerLinkStartsItOnceAndThenReusesIt) {
     const test::PrivateRuntime runtime;
     ASSERT_TRUE(runtime.created());
@@ -307,9 +291,9 @@ TEST_F(RotagenProgram, PlayerLinkStartsItOnceAndThenReusesIt) {
 
     // The generator outlives the player's link, so the test ends the one it started.
     const pid_t pid = static_cast<pid_t>(*generator >> 8);
-    ASSERT_EQ(parentOf(pid), ::getpid());
+    ASSERT_EQ(test::parentOf(pid), ::getpid());
     ::kill(pid, SIGTERM);
-    for (int poll = 0; poll < 50 && parentOf(pid) == ::getpid(); ++poll) {
+    for (int poll = 0; poll < 50 && test::parentOf(pid) == ::getpid(); ++poll) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         companions.step();  // reaps it
     }
