@@ -56,25 +56,21 @@ void BM_CallbackDuringCrossFade(benchmark::State& state) {
     audio::AirBlock drained;
     long allocations = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        if (a.state() != audio::ChannelState::Playing) {
-            a.seek(0);
-            b.seek(0);
-            a.play(0);
-            b.play(0);
-        }
-        a.fillFor(kBlock);
-        b.fillFor(kBlock);
-        while (tap.pop(drained)) {
-        }
-        g_allocations = 0;
-        g_counting = true;
-        state.ResumeTiming();
-        mixer.mix(out.data(), kBlock);
-        state.PauseTiming();
-        g_counting = false;
-        allocations += g_allocations.load();
-        state.ResumeTiming();
+        allocations += TimedCallAllocations(
+            state,
+            [&] {
+                if (a.state() != audio::ChannelState::Playing) {
+                    a.seek(0);
+                    b.seek(0);
+                    a.play(0);
+                    b.play(0);
+                }
+                a.fillFor(kBlock);
+                b.fillFor(kBlock);
+                while (tap.pop(drained)) {
+                }
+            },
+            [&] { mixer.mix(out.data(), kBlock); });
     }
     state.counters["allocations_in_callback"] = static_cast<double>(allocations);
     state.counters["dropped_frames"] = static_cast<double>(tap.droppedFrames());

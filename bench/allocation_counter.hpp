@@ -5,6 +5,8 @@
 // it replaces the global operator new and delete of that program. The replacement pairs malloc
 // with free, which GCC cannot see across the replaced operators.
 
+#include <benchmark/benchmark.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -14,6 +16,31 @@
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
+
+// The allocations `work` makes.
+template <typename Work>
+long AllocationsOf(Work&& work) {
+    g_allocations = 0;
+    g_counting = true;
+    work();
+    g_counting = false;
+    return g_allocations.load();
+}
+
+// One iteration of a benchmark that times the audio thread's call alone: `prepare` runs with the
+// timer stopped, then `call` is timed with its allocations counted, which are returned.
+template <typename Prepare, typename Call>
+long TimedCallAllocations(benchmark::State& state, Prepare&& prepare, Call&& call) {
+    state.PauseTiming();
+    prepare();
+    const long allocations = AllocationsOf([&] {
+        state.ResumeTiming();
+        call();
+        state.PauseTiming();
+    });
+    state.ResumeTiming();
+    return allocations;
+}
 }  // namespace
 
 void* operator new(std::size_t size) {

@@ -12,6 +12,7 @@
 #include "bench_files.hpp"
 #include "playlists/playlist.hpp"
 #include "playlists/row_clipboard.hpp"
+#include "qt_main.hpp"
 
 namespace {
 
@@ -61,12 +62,5 @@ BENCHMARK(BM_TagEditorRefreshMp3)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return noctiva::bench::RunWidgetBenchmarks(argc, argv);
 }

@@ -2,7 +2,6 @@
 // deck, scrolling the long list, and the idle player's CPU with the spectrum running. Runs on the
 // offscreen platform (set QT_QPA_PLATFORM to measure on a real display).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +16,8 @@
 
 #include "app/form1.hpp"
 #include "app/message_boxes.hpp"
+#include "qt_main.hpp"
+#include "timing.hpp"
 #include "ui/spectrum_view.hpp"
 #include "ui/ws_list_view.hpp"
 
@@ -81,13 +82,6 @@ std::unique_ptr<TForm1> openWindow(const DataFolder& data, noctiva::audio::Backe
     options.boxes = std::make_unique<SilentBoxes>();
     options.trayIcon = false;
     return std::make_unique<TForm1>(std::move(options));
-}
-
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // From creating the window to the 10,000-entry Master painted (the profile loads on the first
@@ -173,12 +167,12 @@ void BM_IdleCpu(benchmark::State& state) {
     }
     double percent = 0;
     for (auto _ : state) {
-        const double cpu0 = processCpuSeconds();
+        const double cpu0 = noctiva::bench::ProcessCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         QTest::qWait(5000);
-        percent =
-            (processCpuSeconds() - cpu0) * 100.0 / (static_cast<double>(wall.nsecsElapsed()) / 1e9);
+        percent = (noctiva::bench::ProcessCpuSeconds() - cpu0) * 100.0 /
+                  (static_cast<double>(wall.nsecsElapsed()) / 1e9);
     }
     state.counters["cpu_percent"] = percent;
     window->close();
@@ -188,12 +182,5 @@ BENCHMARK(BM_IdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return noctiva::bench::RunWidgetBenchmarks(argc, argv);
 }

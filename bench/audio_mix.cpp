@@ -84,23 +84,19 @@ void BM_RealTimeMixTwoChannels(benchmark::State& state) {
     std::vector<float> out(block * 2);
     long allocations = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        if (ca.state() != ChannelState::Playing) {
-            ca.seek(0);
-            cb.seek(0);
-            ca.play(0);
-            cb.play(0);
-        }
-        ca.fillFor(block);
-        cb.fillFor(block);
-        g_allocations = 0;
-        g_counting = true;
-        state.ResumeTiming();
-        mixer.mix(out.data(), block);
-        state.PauseTiming();
-        g_counting = false;
-        allocations += g_allocations.load();
-        state.ResumeTiming();
+        allocations += TimedCallAllocations(
+            state,
+            [&] {
+                if (ca.state() != ChannelState::Playing) {
+                    ca.seek(0);
+                    cb.seek(0);
+                    ca.play(0);
+                    cb.play(0);
+                }
+                ca.fillFor(block);
+                cb.fillFor(block);
+            },
+            [&] { mixer.mix(out.data(), block); });
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(block));
     state.counters["allocations_in_callback"] = static_cast<double>(allocations);

@@ -27,12 +27,14 @@
 #include "companions/ports/shared_area.hpp"
 #include "companions/vault/search_server.hpp"
 #include "playlists/found_track.hpp"
+#include "timing.hpp"
 
 namespace {
 
 namespace ports = noctiva::companions::ports;
 namespace vault = noctiva::companions::vault;
-using Clock = std::chrono::steady_clock;
+using noctiva::bench::Clock;
+using noctiva::bench::MillisecondsSince;
 
 constexpr int kLibrary = 100000;
 
@@ -93,12 +95,6 @@ noctiva::test::MemoryStore& canned() {
     return store;
 }
 
-double processCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 void keystroke(benchmark::State& state, vault::Store& library, const char* text,
                std::size_t expected) {
     std::string folderPath = "/tmp/ncb-XXXXXX";
@@ -142,22 +138,21 @@ void keystroke(benchmark::State& state, vault::Store& library, const char* text,
     if (!player.send(database, {ports::MSG_SEARCH, 1, 0}, std::chrono::seconds(60))) {
         state.SkipWithError("the first search did not come back");
     }
-    const double buildMs =
-        std::chrono::duration<double, std::milli>(Clock::now() - buildStart).count();
+    const double buildMs = MillisecondsSince(buildStart);
 
     std::vector<double> times;
-    const double cpuBefore = processCpuMs();
+    const double cpuBefore = noctiva::bench::ProcessCpuSeconds();
     for (auto _ : state) {
         const auto start = Clock::now();
         area.writeQuery(text);
         const auto answer = player.send(database, {ports::MSG_SEARCH, 1, 0});
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        times.push_back(MillisecondsSince(start));
         if (!answer || shown != expected) {
             state.SkipWithError("the search did not come back whole");
             break;
         }
     }
-    const double cpu = processCpuMs() - cpuBefore;
+    const double cpu = (noctiva::bench::ProcessCpuSeconds() - cpuBefore) * 1e3;
     stop = true;
     server.wait();
     ::shm_unlink(areaName.c_str());

@@ -7,7 +7,6 @@
 // effects, master) over real time, averaged over the run.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -21,17 +20,11 @@
 #include "engine/audio_context.hpp"
 #include "engine/audio_engine.hpp"
 #include "engine/effect_settings.hpp"
+#include "timing.hpp"
 
 namespace {
 
 using namespace noctiva;
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 std::string fixture() {
     std::string path = "/tmp/noctiva-bench-deck.mp3";
@@ -69,7 +62,7 @@ void BM_DeckCpuOverTenSeconds(benchmark::State& state) {
                 return;
             }
         }
-        const double before = cpuSeconds();
+        const double before = noctiva::bench::ProcessCpuSeconds();
         double mixLoad = 0;
         int samples = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -84,7 +77,8 @@ void BM_DeckCpuOverTenSeconds(benchmark::State& state) {
                 mixLoad += static_cast<double>(context.Audio().cpuLoad());
             }
         }
-        state.counters["cpu_percent"] = (cpuSeconds() - before) / 10.0 * 100.0;
+        state.counters["cpu_percent"] =
+            (noctiva::bench::ProcessCpuSeconds() - before) / 10.0 * 100.0;
         state.counters["mix_percent"] = samples > 20 ? mixLoad / (samples - 20) : 0.0;
     }
 }

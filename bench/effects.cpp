@@ -105,18 +105,17 @@ void runChain(benchmark::State& state, Chain& chain) {
     setCounters(state, frames);
 
     // The audio thread's calls must never allocate: process, and setParameters between blocks.
-    g_allocations = 0;
-    g_counting = true;
-    for (int block = 0; block < 200; ++block) {
-        for (auto& effect : chain) {
-            if (block % 50 == 0) {
-                effect->setParameters(defaultRecord(effect->type()));
+    const long allocations = AllocationsOf([&] {
+        for (int block = 0; block < 200; ++block) {
+            for (auto& effect : chain) {
+                if (block % 50 == 0) {
+                    effect->setParameters(defaultRecord(effect->type()));
+                }
+                effect->process(work.data(), kBlock);
             }
-            effect->process(work.data(), kBlock);
         }
-    }
-    g_counting = false;
-    state.counters["allocations"] = static_cast<double>(g_allocations.load());
+    });
+    state.counters["allocations"] = static_cast<double>(allocations);
 }
 
 void BM_Effect(benchmark::State& state) {

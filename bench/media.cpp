@@ -72,45 +72,53 @@ const TaggedMp3Library& library() {
     return lib;
 }
 
-void BM_ReadFileInfoWithDisplayName(benchmark::State& state) {
-    const auto& files = library().files();
+// Times `readOne` on the library's files in turn, one file an iteration, starting again after the
+// last; `readOne` returns what went wrong to stop the run, or nullptr. False when there are no
+// files to read.
+template <typename ReadOne>
+bool EachFileInTurn(benchmark::State& state, const TaggedMp3Library& fixture, ReadOne&& readOne) {
+    const auto& files = fixture.files();
     if (files.empty()) {
         state.SkipWithError("no fixture files");
-        return;
+        return false;
     }
     std::size_t i = 0;
     for (auto _ : state) {
-        media::TagRecord record;
-        std::string description;
-        const bool found = media::ReadFileInfo(files[i], record, description);
-        benchmark::DoNotOptimize(media::displayNameOf(files[i], found, record));
+        if (const char* problem = readOne(files[i])) {
+            state.SkipWithError(problem);
+            break;
+        }
         i = (i + 1) % files.size();
     }
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel("per file");
+    return true;
+}
+
+void BM_ReadFileInfoWithDisplayName(benchmark::State& state) {
+    const bool ran = EachFileInTurn(state, library(), [](const std::string& file) -> const char* {
+        media::TagRecord record;
+        std::string description;
+        const bool found = media::ReadFileInfo(file, record, description);
+        benchmark::DoNotOptimize(media::displayNameOf(file, found, record));
+        return nullptr;
+    });
+    if (ran) {
+        state.SetLabel("per file");
+    }
 }
 BENCHMARK(BM_ReadFileInfoWithDisplayName)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(kFileCount * 5);
 
 void BM_ProbeDuration(benchmark::State& state) {
-    const auto& files = library().files();
-    if (files.empty()) {
-        state.SkipWithError("no fixture files");
-        return;
-    }
     audio::AudioSystem audio;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const std::uint32_t ms = media::ProbeDuration(audio, files[i]);
-        if (ms < 29000 || ms > 31000) {
-            state.SkipWithError("wrong duration");
-            break;
-        }
-        i = (i + 1) % files.size();
+    const bool ran = EachFileInTurn(state, library(), [&](const std::string& file) {
+        const std::uint32_t ms = media::ProbeDuration(audio, file);
+        return ms < 29000 || ms > 31000 ? "wrong duration" : nullptr;
+    });
+    if (ran) {
+        state.SetLabel("per file");
     }
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel("per file");
 }
 BENCHMARK(BM_ProbeDuration)->Unit(benchmark::kMicrosecond)->Iterations(kFileCount);
 
@@ -128,42 +136,29 @@ const TaggedMp3Library& vbrLibrary() {
 }
 
 void BM_ReadFileInfoVbrWithoutXing(benchmark::State& state) {
-    const auto& files = vbrLibrary().files();
-    if (files.empty()) {
-        state.SkipWithError("no fixture files");
-        return;
+    const bool ran =
+        EachFileInTurn(state, vbrLibrary(), [](const std::string& file) -> const char* {
+            media::TagRecord record;
+            std::string description;
+            benchmark::DoNotOptimize(media::ReadFileInfo(file, record, description));
+            return nullptr;
+        });
+    if (ran) {
+        state.SetLabel("per 3-minute file");
     }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        media::TagRecord record;
-        std::string description;
-        benchmark::DoNotOptimize(media::ReadFileInfo(files[i], record, description));
-        i = (i + 1) % files.size();
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel("per 3-minute file");
 }
 BENCHMARK(BM_ReadFileInfoVbrWithoutXing)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 void BM_ProbeDurationVbrWithoutXing(benchmark::State& state) {
-    const auto& files = vbrLibrary().files();
-    if (files.empty()) {
-        state.SkipWithError("no fixture files");
-        return;
-    }
     audio::AudioSystem audio;
-    std::size_t i = 0;
     std::uint32_t ms = 0;
-    for (auto _ : state) {
-        ms = media::ProbeDuration(audio, files[i]);
-        if (ms == 0) {
-            state.SkipWithError("no duration");
-            break;
-        }
-        i = (i + 1) % files.size();
+    const bool ran = EachFileInTurn(state, vbrLibrary(), [&](const std::string& file) {
+        ms = media::ProbeDuration(audio, file);
+        return ms == 0 ? "no duration" : nullptr;
+    });
+    if (ran) {
+        state.SetLabel("per 3-minute file, " + std::to_string(ms) + " ms");
     }
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel("per 3-minute file, " + std::to_string(ms) + " ms");
 }
 BENCHMARK(BM_ProbeDurationVbrWithoutXing)->Unit(benchmark::kMicrosecond)->Iterations(200);
 

@@ -22,12 +22,14 @@
 #include "playlists/playlist.hpp"
 #include "playlists/playlist_set.hpp"
 #include "playlists/track_info.hpp"
+#include "timing.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace noctiva;
 using namespace noctiva::playlists;
+using noctiva::bench::Untimed;
 
 constexpr int kRows = 10000;
 constexpr int kFolderFiles = 2000;
@@ -56,50 +58,57 @@ void fillList(Playlist& list, int rows) {
     list.renumber();
 }
 
-void BM_InsertRow(benchmark::State& state) {
+// A list of kRows rows, the last one highlighted.
+struct FilledList {
     RowClipboard clipboard;
-    Playlist list(clipboard);
-    fillList(list, kRows);
-    list.setHighlighted(kRows - 1);
+    Playlist list{clipboard};
+    FilledList() {
+        fillList(list, kRows);
+        list.setHighlighted(kRows - 1);
+    }
+};
+
+// The master list of a whole set, with kRows rows.
+struct FilledSet {
+    RowClipboard clipboard;
+    NoMessages messages;
+    MediaTrackInfo info;
+    PlaylistSet set{clipboard, info, messages};
+    FilledSet() { fillList(set.master(), kRows); }
+};
+
+void BM_InsertRow(benchmark::State& state) {
+    FilledList filled;
+    Playlist& list = filled.list;
     const PlaylistEntry entry = rowEntry(-1);
     for (auto _ : state) {
         list.insertRow(kRows / 2, entry);
-        state.PauseTiming();
-        list.deleteRow(kRows / 2);
-        state.ResumeTiming();
+        Untimed(state, [&] { list.deleteRow(kRows / 2); });
     }
     state.SetLabel("10,000 rows, in the middle");
 }
 BENCHMARK(BM_InsertRow)->Unit(benchmark::kMicrosecond);
 
 void BM_DeleteSelectedWithSnapshot(benchmark::State& state) {
-    RowClipboard clipboard;
-    Playlist list(clipboard);
-    fillList(list, kRows);
-    list.setHighlighted(kRows - 1);
+    FilledList filled;
+    Playlist& list = filled.list;
     for (auto _ : state) {
-        state.PauseTiming();
-        list.selectOnly(kRows / 2);
-        state.ResumeTiming();
+        Untimed(state, [&] { list.selectOnly(kRows / 2); });
         list.deleteSelected();
-        state.PauseTiming();
-        list.undo();
-        state.ResumeTiming();
+        Untimed(state, [&] { list.undo(); });
     }
     state.SetLabel("10,000 rows, one selected");
 }
 BENCHMARK(BM_DeleteSelectedWithSnapshot)->Unit(benchmark::kMicrosecond);
 
 void BM_Undo(benchmark::State& state) {
-    RowClipboard clipboard;
-    Playlist list(clipboard);
-    fillList(list, kRows);
-    list.setHighlighted(kRows - 1);
+    FilledList filled;
+    Playlist& list = filled.list;
     for (auto _ : state) {
-        state.PauseTiming();
-        list.selectOnly(kRows / 2);
-        list.deleteSelected();
-        state.ResumeTiming();
+        Untimed(state, [&] {
+            list.selectOnly(kRows / 2);
+            list.deleteSelected();
+        });
         list.undo();
     }
     state.SetLabel("10,000 rows");
@@ -107,9 +116,8 @@ void BM_Undo(benchmark::State& state) {
 BENCHMARK(BM_Undo)->Unit(benchmark::kMicrosecond);
 
 void BM_BlockMove100Rows(benchmark::State& state) {
-    RowClipboard clipboard;
-    Playlist list(clipboard);
-    fillList(list, kRows);
+    FilledList filled;
+    Playlist& list = filled.list;
     list.setHighlighted(4000);
     // 100 rows with gaps of two between them, moved back and forth by 3,000 rows.
     for (int k = 0; k < 100; ++k) {
@@ -128,11 +136,8 @@ void BM_BlockMove100Rows(benchmark::State& state) {
 BENCHMARK(BM_BlockMove100Rows)->Unit(benchmark::kMicrosecond);
 
 void BM_RenumberWithCountLabel(benchmark::State& state) {
-    RowClipboard clipboard;
-    NoMessages messages;
-    MediaTrackInfo info;
-    PlaylistSet set(clipboard, info, messages);
-    fillList(set.master(), kRows);
+    FilledSet filled;
+    PlaylistSet& set = filled.set;
     for (auto _ : state) {
         set.RenumberList();
     }
@@ -142,31 +147,21 @@ BENCHMARK(BM_RenumberWithCountLabel)->Unit(benchmark::kMicrosecond);
 
 // "Удалить" as the operator gives it: snapshot, deletion, renumbering and the count label.
 void BM_DeleteCommand(benchmark::State& state) {
-    RowClipboard clipboard;
-    NoMessages messages;
-    MediaTrackInfo info;
-    PlaylistSet set(clipboard, info, messages);
-    fillList(set.master(), kRows);
+    FilledSet filled;
+    PlaylistSet& set = filled.set;
     set.master().setHighlighted(kRows - 1);
     for (auto _ : state) {
-        state.PauseTiming();
-        set.master().selectOnly(kRows / 2);
-        state.ResumeTiming();
+        Untimed(state, [&] { set.master().selectOnly(kRows / 2); });
         set.editDelete();
-        state.PauseTiming();
-        set.master().undo();
-        state.ResumeTiming();
+        Untimed(state, [&] { set.master().undo(); });
     }
     state.SetLabel("10,000 rows");
 }
 BENCHMARK(BM_DeleteCommand)->Unit(benchmark::kMicrosecond);
 
 void BM_FindNoMatch(benchmark::State& state) {
-    RowClipboard clipboard;
-    NoMessages messages;
-    MediaTrackInfo info;
-    PlaylistSet set(clipboard, info, messages);
-    fillList(set.master(), kRows);
+    FilledSet filled;
+    PlaylistSet& set = filled.set;
     for (auto _ : state) {
         benchmark::DoNotOptimize(set.findNext("Кино"));
     }

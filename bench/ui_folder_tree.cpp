@@ -18,16 +18,15 @@
 #include <ctime>
 #include <memory>
 
+#include "qt_main.hpp"
+#include "timing.hpp"
 #include "ui/sh_view.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using noctiva::bench::Clock;
+using noctiva::bench::MillisecondsSince;
 constexpr int kFiles = 20000;
-
-double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
 
 double threadCpuMilliseconds() {
     timespec now{};
@@ -49,7 +48,7 @@ class TimingApplication : public QApplication {
         const Clock::time_point start = Clock::now();
         const double startCpu = threadCpuMilliseconds();
         const bool done = QApplication::notify(receiver, event);
-        longest_ = std::max(longest_, millisecondsBetween(start, Clock::now()));
+        longest_ = std::max(longest_, MillisecondsSince(start));
         longestCpu_ = std::max(longestCpu_, threadCpuMilliseconds() - startCpu);
         --depth_;
         return done;
@@ -77,7 +76,7 @@ class PaintWatch : public QObject {
             // Painted here and now, so that the time includes the painting.
             watched->removeEventFilter(this);
             QCoreApplication::sendEvent(watched, event);
-            firstRows = millisecondsBetween(start, Clock::now());
+            firstRows = MillisecondsSince(start);
             return true;
         }
         return QObject::eventFilter(watched, event);
@@ -150,7 +149,7 @@ void BM_ExpandFolderOf20000Files(benchmark::State& state) {
         const double longest = app->longestMs();
         stallCpu = std::max(stallCpu, app->longestCpuMs());
         tree.viewport()->repaint();
-        whole += millisecondsBetween(start, Clock::now());
+        whole += MillisecondsSince(start);
         stall = std::max(stall, longest);
         if (model.rowCount(big) != kFiles) {
             state.SkipWithError("the folder did not come in whole");
@@ -177,12 +176,5 @@ BENCHMARK(BM_ListFolderOf20000Files)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    TimingApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return noctiva::bench::RunWidgetBenchmarks<TimingApplication>(argc, argv);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "playlists/playlist.hpp"
+#include "qt_main.hpp"
 #include "ui/list_columns.hpp"
 #include "ui/spectrum_view.hpp"
 #include "ui/ws_list_view.hpp"
@@ -97,12 +98,5 @@ BENCHMARK(BM_SpectrumFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return noctiva::bench::RunWidgetBenchmarks(argc, argv);
 }

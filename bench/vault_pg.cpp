@@ -25,11 +25,15 @@
 #include "companions/vault/scanner.hpp"
 #include "companions/vault/search_index.hpp"
 #include "companions/vault/sqlite_store.hpp"
+#include "timing.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace noctiva::companions::vault;
+using noctiva::bench::Clock;
+using noctiva::bench::MillisecondsSince;
+using noctiva::bench::Percentile;
 
 constexpr int kLibrarySize = 100'000;
 constexpr int kScanFiles = 10'000;
@@ -126,10 +130,15 @@ QueryLibrary& queryLibrary() {
     return library;
 }
 
-double percentile(std::vector<double> values, double share) {
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1));
-    return values[index];
+// The spread of the per-keystroke times, and how many records a keystroke found.
+void reportKeystrokes(benchmark::State& state, const std::vector<double>& millis,
+                      std::size_t results) {
+    state.counters["queries"] = static_cast<double>(millis.size());
+    state.counters["p50_ms"] = Percentile(millis, 0.50);
+    state.counters["p99_ms"] = Percentile(millis, 0.99);
+    state.counters["max_ms"] = Percentile(millis, 1.0);
+    state.counters["results_per_query"] =
+        static_cast<double>(results) / static_cast<double>(millis.size());
 }
 
 void BM_KeystrokeQuery100k(benchmark::State& state) {
@@ -144,11 +153,9 @@ void BM_KeystrokeQuery100k(benchmark::State& state) {
     std::size_t results = 0;
     for (auto _ : state) {
         for (const auto& [field, text] : library.keystrokes) {
-            const auto start = std::chrono::steady_clock::now();
+            const auto start = Clock::now();
             const auto found = library.store->search(field, text, kMaxResults);
-            const double took =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
+            const double took = MillisecondsSince(start);
             millis.push_back(took);
             const auto letters = std::count_if(text.begin(), text.end(), [](char c) {
                 return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -157,14 +164,9 @@ void BM_KeystrokeQuery100k(benchmark::State& state) {
             results += found.size();
         }
     }
-    state.counters["first_letter_p99_ms"] = percentile(firstLetterMillis, 0.99);
-    state.counters["later_p99_ms"] = percentile(laterMillis, 0.99);
-    state.counters["queries"] = static_cast<double>(millis.size());
-    state.counters["p50_ms"] = percentile(millis, 0.50);
-    state.counters["p99_ms"] = percentile(millis, 0.99);
-    state.counters["max_ms"] = percentile(millis, 1.0);
-    state.counters["results_per_query"] =
-        static_cast<double>(results) / static_cast<double>(millis.size());
+    state.counters["first_letter_p99_ms"] = Percentile(firstLetterMillis, 0.99);
+    state.counters["later_p99_ms"] = Percentile(laterMillis, 0.99);
+    reportKeystrokes(state, millis, results);
 }
 BENCHMARK(BM_KeystrokeQuery100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -178,17 +180,15 @@ void BM_KeystrokeIndexed100k(benchmark::State& state) {
         state.SkipWithError("run under scripts/with-postgres.sh");
         return;
     }
-    const auto buildStart = std::chrono::steady_clock::now();
+    const auto buildStart = Clock::now();
     const SearchIndex index = SearchIndex::build(*library.store);
-    const double buildMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart)
-            .count();
+    const double buildMs = MillisecondsSince(buildStart);
     std::vector<noctiva::playlists::M3uRecord> area(kMaxResults);
     std::vector<double> millis;
     std::size_t results = 0;
     for (auto _ : state) {
         for (const auto& [field, text] : library.keystrokes) {
-            const auto start = std::chrono::steady_clock::now();
+            const auto start = Clock::now();
             if (library.store->revision() != index.revision()) {
                 state.SkipWithError("the library changed under the benchmark");
                 return;
@@ -200,19 +200,12 @@ void BM_KeystrokeIndexed100k(benchmark::State& state) {
                 }
             }
             benchmark::DoNotOptimize(area.data());
-            millis.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count());
+            millis.push_back(MillisecondsSince(start));
             results += n;
         }
     }
     state.counters["build_ms"] = buildMs;
-    state.counters["queries"] = static_cast<double>(millis.size());
-    state.counters["p50_ms"] = percentile(millis, 0.50);
-    state.counters["p99_ms"] = percentile(millis, 0.99);
-    state.counters["max_ms"] = percentile(millis, 1.0);
-    state.counters["results_per_query"] =
-        static_cast<double>(results) / static_cast<double>(millis.size());
+    reportKeystrokes(state, millis, results);
 }
 BENCHMARK(BM_KeystrokeIndexed100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 

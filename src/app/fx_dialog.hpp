@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <cstdint>
 #include <random>
 #include <span>
@@ -61,12 +62,33 @@ class TFXFrm final : public QDialog {
     QWidget* buildFlangerPage(QTabWidget* tabs);
     QWidget* buildEchoPage(QTabWidget* tabs);
     QWidget* buildGarglePage(QTabWidget* tabs);
+    // The names of the controls in the row above a tab's bars: "Вкл", the preset combo with
+    // "Save" and "Del", "Random" and (reverb, flanger, echo) "Reset".
+    struct EffectRowNames {
+        const char* onSwitch;
+        PresetBoxNames presets;
+        const char* random;
+        const char* reset;  // null where the effect has none
+    };
+    // A tab's page: that row, and under it a grid of caption | bar | value rows from row 1 on.
+    struct EffectPage {
+        QWidget* page;
+        QGridLayout* grid;
+        QPushButton* onSwitch;
+        PresetBox* presets;
+        QPushButton* random;
+        QPushButton* reset;  // null where the effect has none
+    };
+    EffectPage addEffectPage(QTabWidget* tabs, const QString& effect, config::PresetKind kind,
+                             const EffectRowNames& names);
     // A bar with its caption and value label on row `row` of the page's grid.
     static QSlider* addBar(QGridLayout* grid, int row, const char* name, const QString& caption,
                            const QString& accessible, int min, int max, int position,
                            QLabel*& value, const char* valueName);
-    // The row above a tab's bars holds "Вкл", the preset combo with "Save" and "Del", "Random"
-    // and (reverb, flanger, echo) "Reset".
+    // A group of radio buttons with `index` chosen.
+    static RadioGroup* addRadioGroup(QWidget* page, const char* name, const QString& title,
+                                     const QStringList& items, int columns,
+                                     const QString& accessible, int index);
     static QPushButton* addSwitch(QHBoxLayout* row, const char* name, const QString& effect);
     static QPushButton* addButton(QHBoxLayout* row, const char* name, const QString& text,
                                   const QString& accessible);

@@ -15,19 +15,25 @@
 
 namespace noctiva::app {
 
-namespace {
-
-// A page whose grid has the top row of buttons and then caption | bar | value rows.
-QGridLayout* pageGrid(QWidget* page, QHBoxLayout*& top) {
-    auto* grid = new QGridLayout(page);
-    grid->setColumnStretch(1, 1);
-    top = new QHBoxLayout;
+TFXFrm::EffectPage TFXFrm::addEffectPage(QTabWidget* tabs, const QString& effect,
+                                         config::PresetKind kind, const EffectRowNames& names) {
+    EffectPage p{};
+    p.page = new QWidget(tabs);
+    p.grid = new QGridLayout(p.page);
+    p.grid->setColumnStretch(1, 1);
+    auto* top = new QHBoxLayout;
     top->setSpacing(4);
-    grid->addLayout(top, 0, 0, 1, 3);
-    return grid;
+    p.grid->addLayout(top, 0, 0, 1, 3);
+    p.onSwitch = addSwitch(top, names.onSwitch, effect);
+    p.presets = addPresetBox(top, kind, names.presets, effect);
+    p.random = addButton(top, names.random, QStringLiteral("Random"),
+                         effect + QStringLiteral(": случайные параметры"));
+    if (names.reset != nullptr) {
+        p.reset = addButton(top, names.reset, QStringLiteral("Reset"),
+                            effect + QStringLiteral(": сбросить параметры"));
+    }
+    return p;
 }
-
-}  // namespace
 
 QSlider* TFXFrm::addBar(QGridLayout* grid, int row, const char* name, const QString& caption,
                         const QString& accessible, int min, int max, int position, QLabel*& value,
@@ -50,6 +56,16 @@ QSlider* TFXFrm::addBar(QGridLayout* grid, int row, const char* name, const QStr
     grid->addWidget(bar, row, 1);
     grid->addWidget(value, row, 2);
     return bar;
+}
+
+RadioGroup* TFXFrm::addRadioGroup(QWidget* page, const char* name, const QString& title,
+                                  const QStringList& items, int columns, const QString& accessible,
+                                  int index) {
+    auto* group = new RadioGroup(title, items, columns, page);
+    group->setObjectName(QString::fromLatin1(name));
+    group->setAccessibleName(accessible);
+    group->setItemIndex(index);
+    return group;
 }
 
 QPushButton* TFXFrm::addSwitch(QHBoxLayout* row, const char* name, const QString& effect) {
@@ -86,17 +102,15 @@ PresetBox* TFXFrm::addPresetBox(QHBoxLayout* row, config::PresetKind kind,
 }
 
 QWidget* TFXFrm::buildReverbPage(QTabWidget* tabs) {
-    const QString effect = QStringLiteral("Реверберация");
-    auto* page = new QWidget(tabs);
-    QHBoxLayout* top = nullptr;
-    QGridLayout* grid = pageGrid(page, top);
-    SpeedButton11_ = addSwitch(top, "SpeedButton11", effect);
-    preverb_ = addPresetBox(top, config::PresetKind::Reverb,
-                            {"preverb", "SpeedButton9", "SpeedButton10"}, effect);
-    QPushButton* random = addButton(top, "SpeedButton20", QStringLiteral("Random"),
-                                    QStringLiteral("Реверберация: случайные параметры"));
-    QPushButton* reset = addButton(top, "SpeedButton13", QStringLiteral("Reset"),
-                                   QStringLiteral("Реверберация: сбросить параметры"));
+    const EffectPage p =
+        addEffectPage(tabs, QStringLiteral("Реверберация"), config::PresetKind::Reverb,
+                      {.onSwitch = "SpeedButton11",
+                       .presets = {"preverb", "SpeedButton9", "SpeedButton10"},
+                       .random = "SpeedButton20",
+                       .reset = "SpeedButton13"});
+    SpeedButton11_ = p.onSwitch;
+    preverb_ = p.presets;
+    QGridLayout* grid = p.grid;
     rvgain_ = addBar(grid, 1, "rvgain", QStringLiteral("In gain"),
                      QStringLiteral("Реверберация: входное усиление, дБ"), -96, 0, 0, lbrvgain_,
                      "lbrvgain");
@@ -114,27 +128,24 @@ QWidget* TFXFrm::buildReverbPage(QTabWidget* tabs) {
         connect(bar, &QSlider::valueChanged, this, &TFXFrm::rvgainChange);
     }
     connect(SpeedButton11_, &QPushButton::clicked, this, &TFXFrm::SpeedButton11Click);
-    connect(reset, &QPushButton::clicked, this,
+    connect(p.reset, &QPushButton::clicked, this,
             [this] { setReverbControls(engine::ReverbReset()); });
-    connect(random, &QPushButton::clicked, this, [this] {
+    connect(p.random, &QPushButton::clicked, this, [this] {
         setReverbControls(
             engine::ReverbRandom(reverbControls(), [this](int n) { return draw(n); }));
     });
-    return page;
+    return p.page;
 }
 
 QWidget* TFXFrm::buildFlangerPage(QTabWidget* tabs) {
-    const QString effect = QStringLiteral("Флэнжер");
-    auto* page = new QWidget(tabs);
-    QHBoxLayout* top = nullptr;
-    QGridLayout* grid = pageGrid(page, top);
-    SpeedButton2_ = addSwitch(top, "SpeedButton2", effect);
-    pflanger_ = addPresetBox(top, config::PresetKind::Flanger,
-                             {"pflanger", "SpeedButton1", "SpeedButton4"}, effect);
-    QPushButton* random = addButton(top, "SpeedButton19", QStringLiteral("Random"),
-                                    QStringLiteral("Флэнжер: случайные параметры"));
-    QPushButton* reset = addButton(top, "SpeedButton14", QStringLiteral("Reset"),
-                                   QStringLiteral("Флэнжер: сбросить параметры"));
+    const EffectPage p = addEffectPage(tabs, QStringLiteral("Флэнжер"), config::PresetKind::Flanger,
+                                       {.onSwitch = "SpeedButton2",
+                                        .presets = {"pflanger", "SpeedButton1", "SpeedButton4"},
+                                        .random = "SpeedButton19",
+                                        .reset = "SpeedButton14"});
+    SpeedButton2_ = p.onSwitch;
+    pflanger_ = p.presets;
+    QGridLayout* grid = p.grid;
     flwet_ = addBar(grid, 1, "flwet", QStringLiteral("Wet/dry mix"),
                     QStringLiteral("Флэнжер: доля эффекта, %"), 0, 100, 0, Label17_, "Label17");
     fldepth_ = addBar(grid, 2, "fldepth", QStringLiteral("Depth"),
@@ -145,18 +156,13 @@ QWidget* TFXFrm::buildFlangerPage(QTabWidget* tabs) {
                      QStringLiteral("Флэнжер: частота, Гц"), 0, 10, 0, Label20_, "Label20");
     fldelay_ = addBar(grid, 5, "fldelay", QStringLiteral("Delay"),
                       QStringLiteral("Флэнжер: задержка, мс"), 0, 4, 0, Label3_, "Label3");
-    flwf_ = new RadioGroup(QStringLiteral(" Waveform "),
-                           {QStringLiteral("Triangle"), QStringLiteral("Sine")}, 1, page);
-    flwf_->setObjectName(QStringLiteral("flwf"));
-    flwf_->setAccessibleName(QStringLiteral("Флэнжер: форма волны"));
-    flwf_->setItemIndex(0);
-    flphase_ = new RadioGroup(QStringLiteral(" Phase "),
-                              {QStringLiteral("-180"), QStringLiteral("-90"), QStringLiteral("0"),
-                               QStringLiteral("90"), QStringLiteral("180")},
-                              3, page);
-    flphase_->setObjectName(QStringLiteral("flphase"));
-    flphase_->setAccessibleName(QStringLiteral("Флэнжер: фаза"));
-    flphase_->setItemIndex(2);
+    flwf_ = addRadioGroup(p.page, "flwf", QStringLiteral(" Waveform "),
+                          {QStringLiteral("Triangle"), QStringLiteral("Sine")}, 1,
+                          QStringLiteral("Флэнжер: форма волны"), 0);
+    flphase_ = addRadioGroup(p.page, "flphase", QStringLiteral(" Phase "),
+                             {QStringLiteral("-180"), QStringLiteral("-90"), QStringLiteral("0"),
+                              QStringLiteral("90"), QStringLiteral("180")},
+                             3, QStringLiteral("Флэнжер: фаза"), 2);
     auto* groups = new QHBoxLayout;
     groups->addWidget(flwf_);
     groups->addWidget(flphase_, 1);
@@ -169,26 +175,23 @@ QWidget* TFXFrm::buildFlangerPage(QTabWidget* tabs) {
         connect(group, &RadioGroup::itemIndexChanged, this, &TFXFrm::flwetChange);
     }
     connect(SpeedButton2_, &QPushButton::clicked, this, &TFXFrm::SpeedButton2Click);
-    connect(reset, &QPushButton::clicked, this,
+    connect(p.reset, &QPushButton::clicked, this,
             [this] { setFlangerControls(engine::FlangerReset()); });
-    connect(random, &QPushButton::clicked, this, [this] {
+    connect(p.random, &QPushButton::clicked, this, [this] {
         setFlangerControls(engine::FlangerRandom([this](int n) { return draw(n); }));
     });
-    return page;
+    return p.page;
 }
 
 QWidget* TFXFrm::buildEchoPage(QTabWidget* tabs) {
-    const QString effect = QStringLiteral("Эхо");
-    auto* page = new QWidget(tabs);
-    QHBoxLayout* top = nullptr;
-    QGridLayout* grid = pageGrid(page, top);
-    SpeedButton3_ = addSwitch(top, "SpeedButton3", effect);
-    pecho_ = addPresetBox(top, config::PresetKind::Echo, {"pecho", "SpeedButton5", "SpeedButton6"},
-                          effect);
-    QPushButton* random = addButton(top, "SpeedButton18", QStringLiteral("Random"),
-                                    QStringLiteral("Эхо: случайные параметры"));
-    QPushButton* reset = addButton(top, "SpeedButton15", QStringLiteral("Reset"),
-                                   QStringLiteral("Эхо: сбросить параметры"));
+    const EffectPage p = addEffectPage(tabs, QStringLiteral("Эхо"), config::PresetKind::Echo,
+                                       {.onSwitch = "SpeedButton3",
+                                        .presets = {"pecho", "SpeedButton5", "SpeedButton6"},
+                                        .random = "SpeedButton18",
+                                        .reset = "SpeedButton15"});
+    SpeedButton3_ = p.onSwitch;
+    pecho_ = p.presets;
+    QGridLayout* grid = p.grid;
     ecwet_ = addBar(grid, 1, "ecwet", QStringLiteral("Wet/dry mix"),
                     QStringLiteral("Эхо: доля эффекта, %"), 0, 100, 0, Label25_, "Label25");
     ecfeed_ = addBar(grid, 2, "ecfeed", QStringLiteral("Feedback"),
@@ -200,7 +203,7 @@ QWidget* TFXFrm::buildEchoPage(QTabWidget* tabs) {
                       QStringLiteral("Эхо: задержка правого канала, мс"), 1, 2000, 333, Label28_,
                       "Label28");
     ecswap_ =
-        new QCheckBox(QStringLiteral("Swap left and right delays between successful echo"), page);
+        new QCheckBox(QStringLiteral("Swap left and right delays between successful echo"), p.page);
     ecswap_->setObjectName(QStringLiteral("ecswap"));
     ecswap_->setAccessibleName(QStringLiteral("Эхо: менять задержки каналов местами"));
     grid->addWidget(ecswap_, 5, 0, 1, 3);
@@ -210,37 +213,34 @@ QWidget* TFXFrm::buildEchoPage(QTabWidget* tabs) {
     }
     connect(ecswap_, &QCheckBox::toggled, this, &TFXFrm::ecwetChange);
     connect(SpeedButton3_, &QPushButton::clicked, this, &TFXFrm::SpeedButton3Click);
-    connect(reset, &QPushButton::clicked, this, [this] { setEchoControls(engine::EchoReset()); });
-    connect(random, &QPushButton::clicked, this,
+    connect(p.reset, &QPushButton::clicked, this, [this] { setEchoControls(engine::EchoReset()); });
+    connect(p.random, &QPushButton::clicked, this,
             [this] { setEchoControls(engine::EchoRandom([this](int n) { return draw(n); })); });
-    return page;
+    return p.page;
 }
 
 QWidget* TFXFrm::buildGarglePage(QTabWidget* tabs) {
-    const QString effect = QStringLiteral("Гаргл");
-    auto* page = new QWidget(tabs);
-    QHBoxLayout* top = nullptr;
-    QGridLayout* grid = pageGrid(page, top);
-    SpeedButton7_ = addSwitch(top, "SpeedButton7", effect);
-    pg_ = addPresetBox(top, config::PresetKind::Gargle, {"pg", "SpeedButton8", "SpeedButton12"},
-                       effect);
-    QPushButton* random = addButton(top, "SpeedButton17", QStringLiteral("Random"),
-                                    QStringLiteral("Гаргл: случайные параметры"));
+    const EffectPage p = addEffectPage(tabs, QStringLiteral("Гаргл"), config::PresetKind::Gargle,
+                                       {.onSwitch = "SpeedButton7",
+                                        .presets = {"pg", "SpeedButton8", "SpeedButton12"},
+                                        .random = "SpeedButton17",
+                                        .reset = nullptr});
+    SpeedButton7_ = p.onSwitch;
+    pg_ = p.presets;
+    QGridLayout* grid = p.grid;
     grate_ = addBar(grid, 1, "grate", QStringLiteral("Rate"), QStringLiteral("Гаргл: частота, Гц"),
                     1, 1000, 1, Label6_, "Label6");
-    gw_ = new RadioGroup(QStringLiteral(" Waveform "),
-                         {QStringLiteral("Triangle"), QStringLiteral("Square")}, 1, page);
-    gw_->setObjectName(QStringLiteral("gw"));
-    gw_->setAccessibleName(QStringLiteral("Гаргл: форма волны"));
-    gw_->setItemIndex(0);
+    gw_ = addRadioGroup(p.page, "gw", QStringLiteral(" Waveform "),
+                        {QStringLiteral("Triangle"), QStringLiteral("Square")}, 1,
+                        QStringLiteral("Гаргл: форма волны"), 0);
     grid->addWidget(gw_, 2, 0, 1, 3);
     grid->setRowStretch(3, 1);
     connect(grate_, &QSlider::valueChanged, this, &TFXFrm::l2roomChange);
     connect(gw_, &RadioGroup::itemIndexChanged, this, &TFXFrm::l2roomChange);
     connect(SpeedButton7_, &QPushButton::clicked, this, &TFXFrm::SpeedButton7Click);
-    connect(random, &QPushButton::clicked, this,
+    connect(p.random, &QPushButton::clicked, this,
             [this] { setGargleControls(engine::GargleRandom([this](int n) { return draw(n); })); });
-    return page;
+    return p.page;
 }
 
 }  // namespace noctiva::app

@@ -11,8 +11,8 @@
 #include "app/message_boxes.hpp"
 #include "broadcast/air_output_config.hpp"
 #include "config/broadcast_settings.hpp"
+#include "config/ini_update.hpp"
 #include "config/output_settings.hpp"
-#include "config/presets.hpp"
 
 namespace noctiva::app {
 

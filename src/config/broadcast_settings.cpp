@@ -6,12 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "base/atomic_file.hpp"
 #include "config/ini_file.hpp"
-#include "config/presets.hpp"
+#include "config/ini_update.hpp"
 
 namespace noctiva::config {
 
@@ -19,22 +17,6 @@ namespace {
 
 constexpr const char* kStreaming = "Streaming";
 constexpr const char* kLogger = "Logger";
-
-template <typename Change>
-bool rewrite(const std::string& path, base::UserMessages& messages, Change&& change) {
-    IniFile ini;
-    std::error_code ec;
-    if (!ini.load(path) && std::filesystem::exists(path, ec)) {
-        messages.showMessage(unableToWriteMessage(path), "Error", base::MessageIcon::Error);
-        return false;
-    }
-    change(ini);
-    if (!ini.save(path).ok()) {
-        messages.showMessage(unableToWriteMessage(path), "Error", base::MessageIcon::Error);
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -67,7 +49,7 @@ LoggerSettings ReadLoggerSettings(const std::string& systemIni) {
 
 bool WriteStreamingSettings(const std::string& systemIni, const StreamingSettings& s,
                             base::UserMessages& messages) {
-    return rewrite(systemIni, messages, [&](IniFile& ini) {
+    return UpdateIniFile(systemIni, messages, [&](IniFile& ini) {
         ini.writeBool(kStreaming, "Enabled", s.Enabled);
         ini.writeString(kStreaming, "Host", s.Host);
         ini.writeInteger(kStreaming, "Port", s.Port);
@@ -82,7 +64,7 @@ bool WriteStreamingSettings(const std::string& systemIni, const StreamingSetting
 
 bool WriteLoggerSettings(const std::string& systemIni, const LoggerSettings& s,
                          base::UserMessages& messages) {
-    return rewrite(systemIni, messages, [&](IniFile& ini) {
+    return UpdateIniFile(systemIni, messages, [&](IniFile& ini) {
         ini.writeBool(kLogger, "Enabled", s.Enabled);
         ini.writeString(kLogger, "Codec", s.Codec);
         ini.writeInteger(kLogger, "Bitrate", s.Bitrate);

@@ -1,10 +1,7 @@
 #include "config/integration_settings.hpp"
 
-#include <filesystem>
-#include <system_error>
-
 #include "config/ini_file.hpp"
-#include "config/presets.hpp"
+#include "config/ini_update.hpp"
 
 namespace noctiva::config {
 
@@ -25,21 +22,11 @@ IntegrationSettings ReadIntegrationSettings(const std::string& path) {
 
 bool WriteIntegrationSettings(const std::string& path, const IntegrationSettings& settings,
                               base::UserMessages& messages) {
-    IniFile ini;
-    std::error_code ec;
-    if (!ini.load(path) && std::filesystem::exists(path, ec)) {
-        // A file that is there but cannot be read would lose its other sections if written now.
-        messages.showMessage(unableToWriteMessage(path), "Error", base::MessageIcon::Error);
-        return false;
-    }
-    ini.writeBool(kSection, "NowPlaying", settings.NowPlaying);
-    ini.writeBool(kSection, "Mpris", settings.Mpris);
-    ini.writeBool(kSection, "ResumeWithoutAsking", settings.ResumeWithoutAsking);
-    if (!ini.save(path).ok()) {
-        messages.showMessage(unableToWriteMessage(path), "Error", base::MessageIcon::Error);
-        return false;
-    }
-    return true;
+    return UpdateIniFile(path, messages, [&](IniFile& ini) {
+        ini.writeBool(kSection, "NowPlaying", settings.NowPlaying);
+        ini.writeBool(kSection, "Mpris", settings.Mpris);
+        ini.writeBool(kSection, "ResumeWithoutAsking", settings.ResumeWithoutAsking);
+    });
 }
 
 }  // namespace noctiva::config

@@ -1,10 +1,7 @@
 #include "config/output_settings.hpp"
 
-#include <filesystem>
-#include <system_error>
-
 #include "config/ini_file.hpp"
-#include "config/presets.hpp"
+#include "config/ini_update.hpp"
 
 namespace noctiva::config {
 
@@ -30,31 +27,9 @@ OutputSettings ReadOutputSettings(const std::string& path) {
     return settings;
 }
 
-namespace {
-
-// Loads the file, lets `change` set its keys and saves it whole through a temporary file.
-template <typename Change>
-bool rewrite(const std::string& path, base::UserMessages& messages, Change&& change) {
-    IniFile ini;
-    std::error_code ec;
-    if (!ini.load(path) && std::filesystem::exists(path, ec)) {
-        // A file that is there but cannot be read would lose its other keys if written now.
-        messages.showMessage(unableToWriteMessage(path), "Error", base::MessageIcon::Error);
-        return false;
-    }
-    change(ini);
-    if (!ini.save(path).ok()) {
-        messages.showMessage(unableToWriteMessage(path), "Error", base::MessageIcon::Error);
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool WriteOutputSettings(const std::string& path, const OutputSettings& settings,
                          base::UserMessages& messages) {
-    return rewrite(path, messages, [&](IniFile& ini) {
+    return UpdateIniFile(path, messages, [&](IniFile& ini) {
         // The sample rate is written as the text of the chosen list item.
         ini.writeString(kSection, "SampleRate", std::to_string(settings.SampleRate));
         ini.writeInteger(kSection, "Priority", settings.Priority);
@@ -65,7 +40,7 @@ bool WriteOutputSettings(const std::string& path, const OutputSettings& settings
 
 bool WriteDeviceSettings(const std::string& path, const OutputSettings& settings,
                          base::UserMessages& messages) {
-    return rewrite(path, messages, [&](IniFile& ini) {
+    return UpdateIniFile(path, messages, [&](IniFile& ini) {
         ini.writeString(kSection, "OutputDevice", settings.OutputDevice);
         ini.writeString(kSection, "InputDevice", settings.InputDevice);
     });

@@ -8,6 +8,7 @@
 #include "config/byte_image.hpp"
 #include "config/control_ranges.hpp"
 #include "config/ini_file.hpp"
+#include "config/ini_update.hpp"
 
 namespace noctiva::config {
 
@@ -35,10 +36,6 @@ bool isFile(const std::string& path) {
 
 const PresetKindInfo& presetKindInfo(PresetKind kind) {
     return kKinds[static_cast<int>(kind)];
-}
-
-std::string unableToWriteMessage(std::string_view path) {
-    return "Unable to write to " + std::string(path);
 }
 
 PresetStore::PresetStore(std::string dataFolder, base::UserMessages& messages)
@@ -207,20 +204,10 @@ bool PresetStore::save(PresetKind kind, std::string_view name,
         return false;
     }
     const std::string path = fileOf(kind, name);
-    IniFile ini;
-    // An existing file keeps its other lines; one that is there but cannot be read would lose
-    // them, so it is not replaced.
-    std::error_code ec;
-    if (!ini.load(path) && std::filesystem::exists(path, ec)) {
-        messages_.showMessage(unableToWriteMessage(path), "Error", base::MessageIcon::Error);
-        return false;
-    }
-    ini.writeBinary(presetKindInfo(kind).section, kKey, bytes);
-    if (!ini.save(path).ok()) {
-        messages_.showMessage(unableToWriteMessage(path), "Error", base::MessageIcon::Error);
-        return false;
-    }
-    return true;
+    // An existing file keeps its other lines.
+    return UpdateIniFile(path, messages_, [&](IniFile& ini) {
+        ini.writeBinary(presetKindInfo(kind).section, kKey, bytes);
+    });
 }
 
 void PresetStore::remove(PresetKind kind, std::string_view name) {

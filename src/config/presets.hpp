@@ -25,9 +25,6 @@ struct PresetKindInfo {
 };
 const PresetKindInfo& presetKindInfo(PresetKind kind);
 
-// "Unable to write to <path>", shown when a preset or "system.ini" cannot be written.
-std::string unableToWriteMessage(std::string_view path);
-
 // The named presets of each kind: one small INI file per preset, named after the preset, holding
 // the record's bytes as hex in the key "Settings" of the kind's section. Folder names are matched
 // without regard to letter case, so old data with "Presets/echo" and new with "Presets/Echo"

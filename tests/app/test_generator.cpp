@@ -24,29 +24,11 @@
 #include "playlists/m3u_reader.hpp"
 #include "support/fixtures.hpp"
 #include "support/form_fixture.hpp"
+#include "support/running_program.hpp"
 
 using noctiva::app::TForm1;
 using noctiva::testing::FormFixture;
 namespace ports = noctiva::companions::ports;
-
-namespace {
-
-// The parent of a process, from /proc; -1 when it is gone.
-pid_t parentOf(pid_t pid) {
-    std::string stat;
-    if (!noctiva::base::readWholeFile("/proc/" + std::to_string(pid) + "/stat", stat)) {
-        return -1;
-    }
-    const std::size_t close = stat.rfind(')');
-    int ppid = -1;
-    if (close == std::string::npos ||
-        std::sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) != 1) {
-        return -1;
-    }
-    return ppid;
-}
-
-}  // namespace
 
 class TestGenerator : public QObject {
     Q_OBJECT
@@ -145,7 +127,7 @@ class TestGenerator : public QObject {
 
         // The generator outlives the player; the test ends the one it started.
         window.reset();
-        QCOMPARE(parentOf(pid), ::getpid());
+        QCOMPARE(noctiva::test::parentOf(pid), ::getpid());
         ::kill(pid, SIGTERM);
         QCOMPARE(::waitpid(pid, nullptr, 0), pid);
         QVERIFY(!ports::portExists(folder, *generator));

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -16,6 +19,7 @@
 
 #include "companions/ports/port.hpp"
 #include "companions/ports/port_folder.hpp"
+#include "support/scoped_env.hpp"
 
 namespace noctiva::test {
 
@@ -41,6 +45,38 @@ class TempPortFolder {
   private:
     std::filesystem::path path_;
 };
+
+// The user's runtime folder, for a test that starts companion programs: a private folder under
+// /tmp named by XDG_RUNTIME_DIR while it lives, so that the ports of those programs and the
+// test's own meet there and nowhere else. Removed after, with the variable put back.
+class PrivateRuntime {
+  public:
+    PrivateRuntime() : xdg_("XDG_RUNTIME_DIR", folder_.path().string()) {}
+
+    bool created() const { return !folder_.path().empty(); }
+
+  private:
+    TempPortFolder folder_;
+    ScopedEnv xdg_;
+};
+
+// Waits for a program just started to open its port, looking for it the way the player does;
+// none when no such port appeared within `timeout`.
+inline std::optional<companions::ports::Handle> waitForPort(
+    const companions::ports::PortFolder& folder, std::string_view windowClass,
+    std::optional<std::string_view> caption = std::nullopt,
+    std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (auto found = companions::ports::findPort(folder, windowClass, caption)) {
+            return found;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
 
 // Lines a port or area logged, safe to fill from another thread.
 class LogLines {

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+
+#include "base/atomic_file.hpp"
 
 extern char** environ;
 
@@ -97,6 +100,21 @@ int RunningProgram::finish() {
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+pid_t parentOf(pid_t pid) {
+    std::string stat;
+    if (!base::readWholeFile("/proc/" + std::to_string(pid) + "/stat", stat)) {
+        return -1;
+    }
+    // "pid (name) state ppid ...": the name may hold blanks, so count from its closing bracket.
+    const std::size_t close = stat.rfind(')');
+    int ppid = -1;
+    if (close == std::string::npos ||
+        std::sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) != 1) {
+        return -1;
+    }
+    return ppid;
 }
 
 }  // namespace noctiva::test

@@ -34,4 +34,8 @@ class RunningProgram {
     std::string output_;
 };
 
+// The parent of process `pid`, from /proc; -1 when it is gone. A test that makes a program start
+// another one checks by it whose child the new process is.
+pid_t parentOf(pid_t pid);
+
 }  // namespace noctiva::test

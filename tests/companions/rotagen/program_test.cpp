@@ -204,48 +204,18 @@ TEST_F(RotagenProgram, RefusesBadInputWithAReasonAndWritesNothing) {
     }
 }
 
-// Sets an environment variable for the programs a test starts, and puts it back afterwards.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST_F(RotagenProgram, StartedWithADatabaseItOpensThePortThePlayerLooksFor) {
     // What the player does after starting the generator: look for its port for up to five
     // seconds, ping it (a running generator answers 1000), and register.
-    const std::string runtime = "/tmp/nct-rg-" + std::to_string(::getpid());
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    const ScopedEnv xdg("XDG_RUNTIME_DIR", runtime);
-    const ScopedEnv home("NOCTIVA_HOME", dir.path());
-    const ScopedEnv qpa("QT_QPA_PLATFORM", "offscreen");
+    const test::PrivateRuntime runtime;
+    ASSERT_TRUE(runtime.created());
+    const test::ScopedEnv home("NOCTIVA_HOME", dir.path());
+    const test::ScopedEnv qpa("QT_QPA_PLATFORM", "offscreen");
     const ports::PortFolder folder = ports::PortFolder::forUser();
 
     test::RunningProgram generator({kProgram, dir.file("library.tsv")}, STDERR_FILENO);
     ASSERT_TRUE(generator.started());
-    std::optional<ports::Handle> found;
-    for (int poll = 0; poll < 50 && !found; ++poll) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        found = ports::findPort(folder, "TRotagenWnd");
-    }
+    const std::optional<ports::Handle> found = test::waitForPort(folder, "TRotagenWnd");
     ASSERT_TRUE(found.has_value()) << "no generator port within 5 s";
     EXPECT_EQ(ports::sendMessage(folder, *found, {ports::MSG_PING, 0, 0}),
               std::optional<std::int32_t>(ports::kGeneratorPingAnswer));
@@ -255,15 +225,12 @@ TEST_F(RotagenProgram, StartedWithADatabaseItOpensThePortThePlayerLooksFor) {
 
     generator.signal(SIGTERM);
     generator.finish();
-    std::filesystem::remove_all(runtime);
 }
 
 TEST_F(RotagenProgram, HandsTheListToTheRunningPlayer) {
-    const std::string runtime = "/tmp/nct-rp-" + std::to_string(::getpid());
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    const ScopedEnv xdg("XDG_RUNTIME_DIR", runtime);
-    const ScopedEnv home("NOCTIVA_HOME", dir.file("home"));
+    const test::PrivateRuntime runtime;
+    ASSERT_TRUE(runtime.created());
+    const test::ScopedEnv home("NOCTIVA_HOME", dir.file("home"));
 
     // No player running: told, and no stack is left for a later player to pick up by surprise.
     ProgramRun none = run(generate({"--hours", "1", "--to-player"}));
@@ -288,33 +255,14 @@ TEST_F(RotagenProgram, HandsTheListToTheRunningPlayer) {
     // The stack is whole when the player is told to read it, and it is the list asked for.
     const ProgramRun same = run(generate({"--hours", "1", "--seed", "4"}));
     EXPECT_EQ(loaded, same.out);
-    std::filesystem::remove_all(runtime);
 }
 
 #ifdef NOCTIVA_ROTAGEN_PROGRAM
-// The parent of a process, from /proc; -1 when it is gone.
-pid_t parentOf(pid_t pid) {
-    std::string stat;
-    if (!base::readWholeFile("/proc/" + std::to_string(pid) + "/stat", stat)) {
-        return -1;
-    }
-    // "pid (name) state ppid ...": the name may hold blanks, so count from its closing bracket.
-    const std::size_t close = stat.rfind(')');
-    int ppid = -1;
-    if (close == std::string::npos ||
-        std::sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) != 1) {
-        return -1;
-    }
-    return ppid;
-}
-
 TEST_F(RotagenProgram, PlayerLinkStartsItOnceAndThenReusesIt) {
-    const std::string runtime = "/tmp/nct-rl-" + std::to_string(::getpid());
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    const ScopedEnv xdg("XDG_RUNTIME_DIR", runtime);
-    const ScopedEnv home("NOCTIVA_HOME", dir.path());
-    const ScopedEnv qpa("QT_QPA_PLATFORM", "offscreen");
+    const test::PrivateRuntime runtime;
+    ASSERT_TRUE(runtime.created());
+    const test::ScopedEnv home("NOCTIVA_HOME", dir.path());
+    const test::ScopedEnv qpa("QT_QPA_PLATFORM", "offscreen");
     const ports::PortFolder folder = ports::PortFolder::forUser();
 
     ports::Port player(folder, "TForm1", "Player",
@@ -343,13 +291,12 @@ TEST_F(RotagenProgram, PlayerLinkStartsItOnceAndThenReusesIt) {
 
     // The generator outlives the player's link, so the test ends the one it started.
     const pid_t pid = static_cast<pid_t>(*generator >> 8);
-    ASSERT_EQ(parentOf(pid), ::getpid());
+    ASSERT_EQ(test::parentOf(pid), ::getpid());
     ::kill(pid, SIGTERM);
-    for (int poll = 0; poll < 50 && parentOf(pid) == ::getpid(); ++poll) {
+    for (int poll = 0; poll < 50 && test::parentOf(pid) == ::getpid(); ++poll) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         companions.step();  // reaps it
     }
-    std::filesystem::remove_all(runtime);
 }
 #endif
 

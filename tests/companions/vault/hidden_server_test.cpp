@@ -5,11 +5,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <thread>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "companions/port_test_support.hpp"
 #include "companions/ports/messages.hpp"
 #include "companions/ports/port.hpp"
 #include "companions/ports/port_folder.hpp"
@@ -23,32 +23,6 @@
 namespace noctiva::companions::vault {
 namespace {
 
-using namespace std::chrono_literals;
-
-// Sets environment variables for the programs a test starts, and puts them back after.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST(VaultHidden, AnswersThePlayersQuickSearchFromTheLibrary) {
 #ifndef NOCTIVA_VAULT_PROGRAM
     GTEST_SKIP() << "the vault program is built with the player's window layer";
@@ -59,12 +33,10 @@ TEST(VaultHidden, AnswersThePlayersQuickSearchFromTheLibrary) {
         SqliteStore store(db);
         store.upsert(test::store_cases::library());
     }
-    // Socket paths must stay short: the ports live in a folder of their own under /tmp.
-    std::string runtime = "/tmp/nvh-XXXXXX";
-    ASSERT_NE(::mkdtemp(runtime.data()), nullptr);
+    const test::PrivateRuntime runtime;
+    ASSERT_TRUE(runtime.created());
     const std::string areaName = "/noctiva-vaulthidden-" + std::to_string(::getpid());
-    ScopedEnv xdg("XDG_RUNTIME_DIR", runtime);
-    ScopedEnv area("NOCTIVA_SHARED_AREA", areaName);
+    const test::ScopedEnv area("NOCTIVA_SHARED_AREA", areaName);
     {
         const ports::PortFolder folder = ports::PortFolder::forUser();
         std::vector<std::int64_t> answered;
@@ -79,12 +51,9 @@ TEST(VaultHidden, AnswersThePlayersQuickSearchFromTheLibrary) {
         test::RunningProgram vault(
             {NOCTIVA_VAULT_PROGRAM, "hidden", std::to_string(player.handle()), db}, STDERR_FILENO);
         ASSERT_TRUE(vault.started());
-        std::optional<ports::Handle> server;
-        for (int i = 0; i < 100 && !server; ++i) {
-            std::this_thread::sleep_for(50ms);
-            server = ports::findPort(folder, "TVault_main_window",
-                                     "DatabaseWindow" + std::to_string(player.handle()));
-        }
+        const std::string caption = "DatabaseWindow" + std::to_string(player.handle());
+        const std::optional<ports::Handle> server =
+            test::waitForPort(folder, "TVault_main_window", caption);
         ASSERT_TRUE(server.has_value()) << "the database's port did not appear";
 
         shared.writeQuery("КИНО");
@@ -100,7 +69,6 @@ TEST(VaultHidden, AnswersThePlayersQuickSearchFromTheLibrary) {
         EXPECT_EQ(vault.finish(), 0);
     }
     ::shm_unlink(areaName.c_str());
-    std::filesystem::remove_all(runtime);
 #endif
 }
 

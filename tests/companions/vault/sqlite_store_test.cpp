@@ -13,24 +13,6 @@
 namespace noctiva::companions::vault {
 namespace {
 
-TEST(SqliteStore, SearchCases) {
-    test::TempDir dir;
-    SqliteStore store(dir.file("Vault.dfs"));
-    test::checkStoreSearchCases(store);
-}
-
-TEST(SqliteStore, RecordCases) {
-    test::TempDir dir;
-    SqliteStore store(dir.file("Vault.dfs"));
-    test::checkStoreRecordCases(store);
-}
-
-TEST(SqliteStore, ResultCap) {
-    test::TempDir dir;
-    SqliteStore store(dir.file("Vault.dfs"));
-    test::checkStoreResultCap(store);
-}
-
 TEST(SqliteStore, KeepsItsRecordsAcrossOpenings) {
     test::TempDir dir;
     const std::string file = dir.file("Vault.dfs");
