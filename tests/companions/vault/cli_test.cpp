@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "base/version.hpp"
 #include "companions/vault/sqlite_store.hpp"
@@ -47,21 +48,18 @@ CommandOutput run(const std::vector<std::string>& args) {
 class VaultCommandLine : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dir_ = new test::TempDir;  // NOLINT: one tree for the suite, made once
+        dir_ = std::make_unique<test::TempDir>();  // one tree for the suite, made once
         tree_ = test::makeLibraryTree(dir_->file("library"));
         // A file name that JSON must escape.
         fs::copy_file(tree_.queenMp3, tree_.root + "/en/Say \"Hi\"\\.mp3");
     }
-    static void TearDownTestSuite() {
-        delete dir_;  // NOLINT
-        dir_ = nullptr;
-    }
-    static test::TempDir* dir_;
+    static void TearDownTestSuite() { dir_.reset(); }
+    static std::unique_ptr<test::TempDir> dir_;
     static test::LibraryTree tree_;
     test::TempDir work_;
 };
 
-test::TempDir* VaultCommandLine::dir_ = nullptr;
+std::unique_ptr<test::TempDir> VaultCommandLine::dir_;
 test::LibraryTree VaultCommandLine::tree_;
 
 TEST_F(VaultCommandLine, WrongArgumentsChangeNothing) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "companions/vault/sqlite_store.hpp"
 #include "library_tree.hpp"
@@ -17,13 +18,10 @@ namespace fs = std::filesystem;
 class ScannerTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dir_ = new test::TempDir;  // NOLINT: one tree for the suite, made once
+        dir_ = std::make_unique<test::TempDir>();  // one tree for the suite, made once
         tree_ = test::makeLibraryTree(dir_->file("library"));
     }
-    static void TearDownTestSuite() {
-        delete dir_;  // NOLINT
-        dir_ = nullptr;
-    }
+    static void TearDownTestSuite() { dir_.reset(); }
     // A copy of the tree that a test may change.
     std::string copyTree() {
         const std::string root = work_.file("library");
@@ -31,12 +29,12 @@ class ScannerTest : public ::testing::Test {
         return root;
     }
 
-    static test::TempDir* dir_;
+    static std::unique_ptr<test::TempDir> dir_;
     static test::LibraryTree tree_;
     test::TempDir work_;
 };
 
-test::TempDir* ScannerTest::dir_ = nullptr;
+std::unique_ptr<test::TempDir> ScannerTest::dir_;
 test::LibraryTree ScannerTest::tree_;
 
 TEST_F(ScannerTest, FirstScanStoresTagsAndSkipsDamagedFiles) {

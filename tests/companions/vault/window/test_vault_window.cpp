@@ -1,4 +1,6 @@
 // The library window driven as an operator uses it, on the offscreen platform.
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -26,13 +28,10 @@ namespace {
 class VaultWindowTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dir_ = new test::TempDir;  // NOLINT: one tree for the suite, made once
+        dir_ = std::make_unique<test::TempDir>();  // one tree for the suite, made once
         tree_ = test::makeLibraryTree(dir_->file("library"));
     }
-    static void TearDownTestSuite() {
-        delete dir_;  // NOLINT
-        dir_ = nullptr;
-    }
+    static void TearDownTestSuite() { dir_.reset(); }
     template <typename W>
     static W* find(QWidget& window, const char* name) {
         W* widget = window.findChild<W*>(QString::fromLatin1(name));
@@ -61,12 +60,12 @@ class VaultWindowTest : public ::testing::Test {
         ASSERT_FALSE(window.isScanning());
     }
 
-    static test::TempDir* dir_;
+    static std::unique_ptr<test::TempDir> dir_;
     static test::LibraryTree tree_;
     test::TempDir work_;
 };
 
-test::TempDir* VaultWindowTest::dir_ = nullptr;
+std::unique_ptr<test::TempDir> VaultWindowTest::dir_;
 test::LibraryTree VaultWindowTest::tree_;
 
 TEST_F(VaultWindowTest, EveryControlHasANameAndAnAccessibleName) {
