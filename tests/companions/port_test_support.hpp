@@ -91,14 +91,17 @@ class LogLines {
         const std::lock_guard lock(mutex_);
         return lines_;
     }
-    bool contains(std::string_view part) const {
+    // How many lines hold `part`.
+    std::size_t count(std::string_view part) const {
+        std::size_t n = 0;
         for (const auto& line : lines()) {
             if (line.find(part) != std::string::npos) {
-                return true;
+                ++n;
             }
         }
-        return false;
+        return n;
     }
+    bool contains(std::string_view part) const { return count(part) > 0; }
 
   private:
     mutable std::mutex mutex_;

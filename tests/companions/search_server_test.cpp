@@ -136,15 +136,23 @@ TEST(SearchServer, AnUnreachableLibraryIsToldWithWhatWasLastRead) {
     area.writeQuery("kuk");
     EXPECT_EQ(run.player.send(server, {ports::MSG_SEARCH, 0, 0}), std::optional<std::int32_t>(1));
     store.away = true;
-    EXPECT_EQ(run.player.send(server, {ports::MSG_SEARCH, 0, 0}), std::optional<std::int32_t>(1));
-    EXPECT_TRUE(run.log.contains("the library server cannot be reached"));
+    for (int keystroke = 0; keystroke < 3; ++keystroke) {
+        EXPECT_EQ(run.player.send(server, {ports::MSG_SEARCH, 0, 0}),
+                  std::optional<std::int32_t>(1));
+    }
+    // Said once while away, however many keystrokes arrive.
+    EXPECT_EQ(run.log.count("the library server cannot be reached"), 1U);
     const auto read = area.readResults(1);
     ASSERT_EQ(read.records.size(), 1U);
     EXPECT_EQ(playlists::fieldText(read.records[0].Path), "/a.mp3");
     store.away = false;
-    EXPECT_EQ(run.player.send(server, {ports::MSG_SEARCH, 0, 0}), std::optional<std::int32_t>(1));
-    EXPECT_EQ(run.unreachableFlags, (std::vector<std::int64_t>{0, 1, 0}));
-    EXPECT_EQ(run.resultMessages, (std::vector<std::int64_t>{1, 1, 1}));
+    for (int keystroke = 0; keystroke < 2; ++keystroke) {
+        EXPECT_EQ(run.player.send(server, {ports::MSG_SEARCH, 0, 0}),
+                  std::optional<std::int32_t>(1));
+    }
+    EXPECT_EQ(run.log.count("the library can be searched again"), 1U);
+    EXPECT_EQ(run.unreachableFlags, (std::vector<std::int64_t>{0, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(run.resultMessages, (std::vector<std::int64_t>{1, 1, 1, 1, 1, 1}));
 }
 
 // Never reached: nothing to answer from, and the player is told why.

@@ -121,13 +121,12 @@ class HiddenServer {
         if (rebuild_.valid()) {
             // The first reading is waited for: there is nothing else to answer from.
             if (index_ && rebuild_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-                return rebuildReached_;  // the worker holds the store until it is done
+                return reached_;  // the worker holds the store until it is done
             }
             try {
                 index_ = rebuild_.get();
             } catch (const std::exception& error) {
-                options_.log(std::string("vault: could not read the library: ") + error.what());
-                rebuildReached_ = false;
+                noteReach(false, std::string("could not read the library: ") + error.what());
                 return false;
             }
         }
@@ -138,13 +137,22 @@ class HiddenServer {
             } else if (revision != index_->revision()) {
                 startReading();
             }
-            rebuildReached_ = true;
+            noteReach(true);
             return true;
         } catch (const std::exception& error) {
-            options_.log(std::string("vault: the library cannot be searched: ") + error.what());
-            rebuildReached_ = false;
+            noteReach(false, std::string("the library cannot be searched: ") + error.what());
             return false;
         }
+    }
+
+    // Logs when the library goes out of reach and when it comes back, once each: a server
+    // that stays away for an hour must not write a line per keystroke.
+    void noteReach(bool reached, const std::string& why = {}) {
+        if (reached != reached_) {
+            options_.log(reached ? std::string("vault: the library can be searched again")
+                                 : "vault: " + why);
+        }
+        reached_ = reached;
     }
 
     void startReading() {
@@ -159,7 +167,7 @@ class HiddenServer {
     std::unique_ptr<ports::SharedArea> area_;
     std::optional<SearchIndex> index_;
     std::future<SearchIndex> rebuild_;
-    bool rebuildReached_ = true;
+    bool reached_ = true;
     bool quit_ = false;
 };
 
