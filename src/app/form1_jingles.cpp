@@ -1,6 +1,10 @@
 // The jingle slots on the window: the "Джинглы" menu and the tool-bar buttons named after their
 // slots, a small window for every jingle the core plays, and the jingle list editor.
+#include <QScreen>
+#include <QStyle>
 #include <QToolBar>
+
+#include <algorithm>
 
 #include "app/form1.hpp"
 #include "app/jingle_list_dialog.hpp"
@@ -8,6 +12,25 @@
 #include "automation/jingle_player.hpp"
 
 namespace noctiva::app {
+
+namespace {
+
+void cascadeBelow(QWidget& window, const QWidget& previous) {
+    // Every jingle fired in a row stays in sight with its cancel button: each window is moved
+    // down and right by a title bar, and starts again at the screen's corner when the next step
+    // would leave the screen.
+    const int step = std::max(16, window.style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    QPoint target = previous.pos() + QPoint(step, step);
+    if (const QScreen* screen = previous.screen()) {
+        const QRect area = screen->availableGeometry();
+        if (!area.contains(QRect(target, window.frameGeometry().size()))) {
+            target = area.topLeft();
+        }
+    }
+    window.move(target);
+}
+
+}  // namespace
 
 void TForm1::N30Click() {
     // Each time a new editor, showing the slots as they are now.
@@ -36,11 +59,21 @@ void TForm1::refreshJingleCaptions() {
 }
 
 void TForm1::jingleStarted(automation::JinglePlayer& player) {
+    // The newest window still on screen, which the new one is stacked below and to the right of.
+    TfrmJinPlay* previous = nullptr;
+    for (TfrmJinPlay* open : findChildren<TfrmJinPlay*>(Qt::FindDirectChildrenOnly)) {
+        if (open->isVisible()) {
+            previous = open;
+        }
+    }
     // The main window's keys work from the jingle window too: digits fire further jingles.
     auto* window = new TfrmJinPlay(
         *playout_, player, [this](QKeyEvent* event) { return !closing_ && FormKeyPress(event); },
         this);
     window->show();
+    if (previous != nullptr) {
+        cascadeBelow(*window, *previous);
+    }
 }
 
 void TForm1::jingleClosed(const automation::JinglePlayer& player) {
