@@ -10,14 +10,16 @@ set(CPACK_PACKAGE_VENDOR Noctiva)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "playout and automation player for small radio stations")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Mixtorra plays a station's running order of music, adverts and jingles on one sound\n"
-    "device without gaps, cross-fading on two decks at mix and fade points that depend on\n"
-    "the category of the track on air. It has a reserve list, nine jingle slots, a\n"
-    "schedule, a silence safeguard, a daily air report, an equaliser with effects, a tag\n"
-    "editor and searches through its music database. The user interface is in Russian.\n"
+    "Mixtorra plays a station's running order of music, adverts and jingles on\n"
+    "one sound device without gaps, cross-fading on two decks at mix and fade\n"
+    "points that depend on the category of the track on air. It has a reserve\n"
+    "list, nine jingle slots, a schedule, a silence safeguard, a daily air\n"
+    "report, an equaliser with effects, a tag editor and searches through its\n"
+    "music database. The user interface is in Russian.\n"
     "\n"
-    "This package holds the player (noctiva), its command-line core (noctiva-cli), the\n"
-    "music database (vault) and the playlist generator (rotagen) where they were built.")
+    "This package holds the player (noctiva), its command-line core\n"
+    "(noctiva-cli), the music database (vault) and the playlist generator\n"
+    "(rotagen) where they were built.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -33,5 +35,14 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, xdg-utils")
 # The ALSA plugins carry PortAudio's output to PulseAudio or PipeWire; the icon theme owns the
 # folders the icons go to.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2-plugins, hicolor-icon-theme")
+
+# The copyright statement and the changelog that every Debian package carries; the changelog
+# names this version and maintainer. Manual pages and changelog are gzipped in the package only.
+configure_file(${PROJECT_SOURCE_DIR}/data/debian/changelog.in
+               ${PROJECT_BINARY_DIR}/data/debian/changelog @ONLY)
+install(FILES ${PROJECT_SOURCE_DIR}/data/debian/copyright
+              ${PROJECT_BINARY_DIR}/data/debian/changelog
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/noctiva)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_finish_tree.cmake)
 
 include(CPack)

@@ -19,7 +19,7 @@ packages=(
     libpq-dev postgresql
     dbus-daemon  # the media-player interface's test runs a private session bus
     # installing and packaging: icon bitmaps, checks of desktop entries, metainfo, manual pages
-    librsvg2-bin desktop-file-utils appstream groff-base man-db dpkg-dev
+    librsvg2-bin desktop-file-utils appstream groff-base man-db dpkg-dev lintian
     # Streaming to Icecast; its tests run a real server on loopback and read the mount with curl.
     libshout3-dev icecast2 curl
 )

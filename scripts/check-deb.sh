@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the .deb from a built tree with CPack, lists it, checks its control fields and unpacks
-# it into a temporary root to check the files and that the stripped programs still run.
+# it into a temporary root to check the files and that the stripped programs still run; then
+# lintian judges it as Debian's archive would, and any error it finds fails the check.
 #   scripts/check-deb.sh [BUILD_DIR] [OUT_DIR]   (default: build; OUT_DIR keeps the .deb)
 set -euo pipefail
 build=$(realpath "${1:-build}")
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
     command -v "$tool" >/dev/null || { echo "check-deb: $tool is missing (run scripts/bootstrap.sh)" >&2; exit 1; }
 done
 tmp=$(mktemp -d)
@@ -56,7 +57,7 @@ dpkg-deb -x "$deb" "$root"
 expect() { [ -e "$root/$1" ] || fail "$1 is not in the package"; }
 for p in "${programs[@]}"; do
     expect "usr/bin/$p"
-    expect "usr/share/man/man1/$p.1"
+    expect "usr/share/man/man1/$p.1.gz"
     # Stripped: no debugging sections left to ship, and the program still runs.
     if readelf -S "$root/usr/bin/$p" 2>/dev/null | grep -q '\.debug_info'; then
         fail "usr/bin/$p is not stripped"
@@ -64,6 +65,10 @@ for p in "${programs[@]}"; do
     got=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$root/usr/bin/$p" --version 2>&1) || fail "$p --version from the package: $got"
     [ "$got" = "$p $version" ] || fail "$p --version from the package: '$got'"
 done
+expect usr/share/doc/noctiva/copyright
+expect usr/share/doc/noctiva/changelog.gz
+zcat "$root/usr/share/doc/noctiva/changelog.gz" | head -1 | grep -qF "noctiva ($version)" ||
+    fail "the changelog does not begin with version $version"
 if [[ " ${programs[*]} " == *" noctiva "* ]]; then
     expect usr/share/noctiva/help/index.html
     expect usr/share/applications/org.noctiva.Noctiva.desktop
@@ -77,6 +82,18 @@ if grep -vE ' \./(usr/.*)?$' "$tmp/contents" | grep -q .; then
 fi
 if grep -qE '\.(a|h|hpp)$|/test_' "$tmp/contents"; then
     fail "build leftovers: $(grep -E '\.(a|h|hpp)$|/test_' "$tmp/contents" | head -3)"
+fi
+
+# Errors are what the archive would refuse; warnings and notes are listed for the reader.
+# Run as root (as CI does), it only remarks on that.
+lintian_rc=0
+lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 || lintian_rc=$?
+echo "lintian:"
+sed 's/^/  /' "$tmp/lintian.log"
+if grep -q '^E: ' "$tmp/lintian.log"; then
+    fail "lintian finds $(grep -c '^E: ' "$tmp/lintian.log") errors"
+elif [ "$lintian_rc" -ne 0 ]; then
+    fail "lintian did not run (exit $lintian_rc)"
 fi
 
 if [ "$failures" -ne 0 ]; then
