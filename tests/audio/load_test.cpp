@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -24,7 +25,12 @@ namespace {
 using noctiva::test::TempDir;
 using noctiva::test::ToneSpec;
 
-constexpr int kToneSeconds = 120;
+// Two minutes unless NOCTIVA_LOAD_TEST_SECONDS asks for longer (or shorter) by hand.
+int toneSeconds() {
+    const char* asked = std::getenv("NOCTIVA_LOAD_TEST_SECONDS");
+    const int seconds = asked != nullptr ? std::atoi(asked) : 0;
+    return seconds > 0 ? seconds : 120;
+}
 
 // Processes that keep every core busy in user space, each bounded in time and ended (and reaped)
 // with this object, or with the test program should it die first.
@@ -103,20 +109,21 @@ TEST(AirUnderLoad, ALongTrackPlaysWithoutADropoutWhileEveryCoreIsBusy) {
     // The test holds every core for minutes, so it runs when asked for: ctest runs it on its own
     // (audio_under_load), with nothing else beside it.
     if (std::getenv("NOCTIVA_LOAD_TEST") == nullptr) {
-        GTEST_SKIP() << "set NOCTIVA_LOAD_TEST=1 to play two minutes with every core busy";
+        GTEST_SKIP() << "set NOCTIVA_LOAD_TEST=1 to play a long tone with every core busy";
     }
     if (std::getenv("NOCTIVA_SOUND_SERVER") == nullptr) {
         GTEST_SKIP() << "needs the sound server that scripts/with-sound-server.sh starts";
     }
+    const int seconds = toneSeconds();
     TempDir dir;
     constexpr int kRate = 44100;
     const std::string tone = noctiva::test::makeTone(
-        dir.file("long.wav"), ToneSpec{1000, kToneSeconds, 0.5, kRate, 2, {}});
+        dir.file("long.wav"), ToneSpec{1000, static_cast<double>(seconds), 0.5, kRate, 2, {}});
     const std::string recording = dir.file("monitor.wav");
 
     // Before any thread of ours exists, so the children fork from a single-threaded process.
     const long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
-    const BusyProcesses busy(static_cast<int>(cores) + 1, kToneSeconds + 30);
+    const BusyProcesses busy(static_cast<int>(cores) + 1, seconds + 30);
     ASSERT_EQ(busy.count(), static_cast<std::size_t>(cores + 1));
 
     AudioSystem system;
@@ -139,7 +146,7 @@ TEST(AirUnderLoad, ALongTrackPlaysWithoutADropoutWhileEveryCoreIsBusy) {
         ASSERT_TRUE(system.playAt(channel, system.sampleClock() + kRate / 10));
         // Dropouts make the track last longer than its length; a hang never ends it.
         const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::seconds(2 * kToneSeconds + 10);
+            std::chrono::steady_clock::now() + std::chrono::seconds(2 * seconds + 10);
         while (system.state(channel) == ChannelState::Playing &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -156,7 +163,7 @@ TEST(AirUnderLoad, ALongTrackPlaysWithoutADropoutWhileEveryCoreIsBusy) {
     ASSERT_TRUE(noctiva::test::readWav(recording, wav));
     const noctiva::test::SoundSpan span = noctiva::test::soundSpan(wav);
     ASSERT_LT(span.begin, span.end) << "nothing was heard";
-    EXPECT_GT(span.end - span.begin, static_cast<std::size_t>(kToneSeconds - 1) * kRate)
+    EXPECT_GT(span.end - span.begin, static_cast<std::size_t>(seconds - 1) * kRate)
         << "the recording is shorter than the track";
     // A 1000 Hz tone at half scale is never below 1 % for 5 frames in a row: such a run is a
     // dropout.
@@ -187,7 +194,7 @@ TEST(AirUnderLoad, ALongTrackPlaysWithoutADropoutWhileEveryCoreIsBusy) {
         std::to_string(static_cast<double>(span.end - span.begin) / kRate) + " s";
     EXPECT_TRUE(dropouts.empty()) << "dropouts at" << where << "; " << figures;
     if (dropouts.empty()) {
-        std::printf("%d s of air under load, no dropout; %s\n", kToneSeconds, figures.c_str());
+        std::printf("%d s of air under load, no dropout; %s\n", seconds, figures.c_str());
     }
 }
 
