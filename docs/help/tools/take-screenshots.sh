@@ -30,8 +30,8 @@ set -euo pipefail
 : "${MASTER_ROW_FIRST_AT:=150,169}" # the middle of Master's first row
 : "${MASTER_ROW_STEP:=17}"         # distance between two Master rows
 : "${EDIT_SCHEDULE_AT:=638,186}"   # "Изменить расписание..." on the schedule tab
-: "${MORE_FX_AT:=720,420}"         # "Дополнительно..." on the equaliser tab
-: "${EXPLORER_FIRST_AT:=501,149}"  # the expand arrow of the Explorer tree's first folder
+: "${MORE_FX_AT:=638,467}"         # "Дополнительно..." on the equaliser tab
+: "${EXPLORER_MUSIC_AT:=541,187}"  # the expand arrow of "Музыка" in the home folder (collapsed)
 
 grid=0
 if [ "${1:-}" = "--grid" ]; then
@@ -69,10 +69,19 @@ fi
 work=$(mktemp -d /tmp/noctiva-shots.XXXXXX)
 xvfb_pid=""
 player_pid=""
+# Runs at exit under `set -e`: a killed process's status from wait (143) must not end the
+# cleanup before the display and the folder are gone, nor become the script's status.
+stop_process() {
+    [ -n "$1" ] || return 0
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
 cleanup() {
-    [ -n "$player_pid" ] && kill "$player_pid" 2>/dev/null && wait "$player_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    local status=$?
+    stop_process "$player_pid"
+    stop_process "$xvfb_pid"
     rm -rf "$work"
+    exit "$status"
 }
 trap cleanup EXIT
 
@@ -179,6 +188,7 @@ TimeShowType=0
 JinglVolume=80
 Break1=1
 AutoupdateTag=0
+NotesReadTag=0
 [TimeTable]
 ScheduleState=1
 StartImmediately=0
@@ -337,7 +347,24 @@ menu_item() {
     key Return
 }
 close_window() { xdotool windowfocus --sync "$1" 2>/dev/null || true; key Escape; sleep 0.4; }
-notes_visible() { xdotool search --onlyvisible --pid "$player_pid" --name '^Notes$' >/dev/null 2>&1; }
+# The notes window, by its exact title: xdotool's name search also answers with the main window
+# here, so each window it finds is checked.
+notes_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$player_pid" --name '^Notes$' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Notes ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+notes_visible() { notes_window >/dev/null; }
+# The notes window opens beside the main window and covers the side panel's tabs: Esc in it
+# hides it.
+hide_notes() {
+    local notes
+    notes=$(notes_window) || return 0
+    close_window "$notes"
+    ! notes_visible || { echo "take-screenshots: the notes window stays open" >&2; return 1; }
+}
 
 park_mouse
 # The profile is loaded on the first tick; the silence safeguard (2 s) then puts the first
@@ -365,8 +392,7 @@ shot() {
 }
 
 shot_main_window() {
-    focus_main
-    notes_visible && key t && sleep 0.4
+    hide_notes || return 1
     grab main-window "$main"
 }
 shot_menu_file() {
@@ -387,15 +413,15 @@ shot_tab() { # name tab-index
 }
 shot_explorer() {
     side_tab 0
-    click_at "$EXPLORER_FIRST_AT"
+    click_at "$EXPLORER_MUSIC_AT"
     sleep 0.8
     grab tab-explorer "$main"
 }
 shot_tag_editor() {
+    hide_notes || return 1
     side_tab 2
     master_row 1
     sleep 0.5
-    notes_visible && { focus_main; key t; sleep 0.3; }
     grab tab-tag-editor "$main"
 }
 shot_dialog() { # name, then the action that opens it
@@ -433,7 +459,10 @@ shot_jingle_player() {
     close_window "$dialog"
 }
 shot_notes_window() {
-    notes_visible && { focus_main; key t; sleep 0.3; }
+    hide_notes || return 1
+    # The notes already read stay hidden when their entry is picked again: pick another first.
+    master_row 0
+    sleep 0.3
     local dialog
     dialog=$(opened_by --titled master_row 2) || return 1
     grab notes-window "$dialog"
