@@ -4,9 +4,10 @@
 // as result rows, all before the player's send returns. The server runs on a thread of its own
 // over a library held in memory, or in the SQLite file the database program keeps, and answers
 // from its index of that library, read before the first timed keystroke (the index's reading is
-// reported apart as "index_build_ms"). Reported: the mean, the 99th percentile as "p99_ms", and
-// the processor time of both sides a keystroke as "cpu_ms".
+// reported apart as "index_build_ms", and the heap it holds by BM_IndexMemory). Reported: the mean,
+// the 99th percentile as "p99_ms", and the processor time of both sides a keystroke as "cpu_ms".
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "companion_programs/memory_store.hpp"
 #include "companions/ports/port.hpp"
 #include "companions/ports/shared_area.hpp"
+#include "companions/vault/search_index.hpp"
 #include "companions/vault/search_server.hpp"
 #include "playlists/found_track.hpp"
 #include "timing.hpp"
@@ -187,6 +189,20 @@ void BM_Keystroke100_MemoryLibrary(benchmark::State& state) {
     keystroke(state, library(), "artist 123", 100);
 }
 
+// What the server's index of the 100,000-track library holds on the heap, as "index_mb".
+void BM_IndexMemory(benchmark::State& state) {
+    vault::Store& store = library();
+    for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
+        const vault::SearchIndex index = vault::SearchIndex::build(store);
+        const std::size_t after = mallinfo2().uordblks;
+        benchmark::DoNotOptimize(index.size());
+        state.counters["index_mb"] = static_cast<double>(after - before) / 1e6;
+        state.counters["tracks"] = static_cast<double>(index.size());
+    }
+}
+
+BENCHMARK(BM_IndexMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Keystroke15000_Link)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_Keystroke15000_MemoryLibrary)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_Keystroke100_MemoryLibrary)->Unit(benchmark::kMillisecond)->Iterations(100);
