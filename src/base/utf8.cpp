@@ -61,4 +61,21 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+std::string withMalformedReplaced(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        const std::size_t n = decodeUtf8(bytes, i, cp);
+        if (n == 0) {
+            appendUtf8(out, 0xFFFD);
+            ++i;
+        } else {
+            out.append(bytes.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
 }  // namespace noctiva::base

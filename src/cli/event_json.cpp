@@ -1,6 +1,6 @@
 #include "cli/event_json.hpp"
 
-#include "cli/json_text.hpp"
+#include "base/json_string.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +15,7 @@ std::string EventJson(const automation::PlayoutEvent& event, int sampleRate) {
                   "\"category\": %d, \"file\": ",
                   ms, automation::EventName(event.kind), static_cast<int>(event.index), event.deck,
                   static_cast<int>(event.category));
-    return head + JsonString(event.file) + "}";
+    return head + base::JsonString(event.file) + "}";
 }
 
 }  // namespace noctiva::cli

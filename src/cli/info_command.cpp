@@ -7,8 +7,9 @@
 
 #include "audio/audio_system.hpp"
 #include "audio/loudness_meter.hpp"
+#include "base/json_string.hpp"
+#include "base/utf8.hpp"
 #include "cli/command.hpp"
-#include "cli/json_text.hpp"
 #include "media/file_info.hpp"
 #include "media/probe_duration.hpp"
 #include "media/text_fields.hpp"
@@ -81,15 +82,18 @@ void printJson(const std::vector<FileRow>& rows) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const FileRow& r = rows[i];
         out += i == 0 ? "\n" : ",\n";
-        out += "  {\"path\": " + JsonString(r.path) +
-               ", \"display_name\": " + JsonString(r.displayName) +
+        out += "  {\"path\": " + base::JsonString(r.path) +
+               ", \"display_name\": " + base::JsonString(r.displayName) +
                ", \"duration_ms\": " + std::to_string(r.durationMs) +
-               ", \"time_text\": " + JsonString(r.timeText) +
+               ", \"time_text\": " + base::JsonString(r.timeText) +
                ", \"tag_found\": " + (r.tagFound ? "true" : "false") +
-               ", \"description\": " + JsonString(r.description) +
-               ", \"title\": " + JsonString(r.title) + ", \"artist\": " + JsonString(r.artist) +
-               ", \"album\": " + JsonString(r.album) + ", \"year\": " + JsonString(r.year) +
-               ", \"comment\": " + JsonString(r.comment) + ", \"genre\": " + JsonString(r.genre) +
+               ", \"description\": " + base::JsonString(r.description) +
+               ", \"title\": " + base::JsonString(r.title) +
+               ", \"artist\": " + base::JsonString(r.artist) +
+               ", \"album\": " + base::JsonString(r.album) +
+               ", \"year\": " + base::JsonString(r.year) +
+               ", \"comment\": " + base::JsonString(r.comment) +
+               ", \"genre\": " + base::JsonString(r.genre) +
                ", \"loudness_lufs\": " + jsonDecibels(r.loudness, false) +
                ", \"true_peak_dbtp\": " + jsonDecibels(r.loudness, true) + "}";
     }
@@ -111,9 +115,10 @@ void printTable(const std::vector<FileRow>& rows) {
                                                     "TITLE", "ARTIST", "ALBUM", "YEAR", "COMMENT",
                                                     "GENRE", "LOUDNESS", "PATH"}};
     for (const auto& r : rows) {
-        cells.push_back({ValidUtf8(r.displayName), r.timeText, std::to_string(r.durationMs),
-                         r.tagFound ? "yes" : "no", r.description, r.title, r.artist, r.album,
-                         r.year, r.comment, r.genre, loudnessText(r.loudness), ValidUtf8(r.path)});
+        cells.push_back({base::withMalformedReplaced(r.displayName), r.timeText,
+                         std::to_string(r.durationMs), r.tagFound ? "yes" : "no", r.description,
+                         r.title, r.artist, r.album, r.year, r.comment, r.genre,
+                         loudnessText(r.loudness), base::withMalformedReplaced(r.path)});
     }
     std::vector<std::size_t> widths(cells[0].size(), 0);
     for (const auto& line : cells) {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/atomic_file.hpp"
+#include "base/json_string.hpp"
 #include "base/user_messages.hpp"
 #include "cli/absolute_path.hpp"
 #include "cli/command.hpp"
 #include "cli/console_messages.hpp"
-#include "cli/json_text.hpp"
 #include "playlists/m3u_reader.hpp"
 
 namespace noctiva::cli {
@@ -71,8 +71,9 @@ int runM3u(const CommandArgs& args) {
         for (std::size_t i = 0; i < count; ++i) {
             const auto& r = entries[i];
             out += i == 0 ? "\n" : ",\n";
-            out += "  {\"artist\": " + JsonString(r.artist) +
-                   ", \"title\": " + JsonString(r.title) + ", \"path\": " + JsonString(r.path) +
+            out += "  {\"artist\": " + base::JsonString(r.artist) +
+                   ", \"title\": " + base::JsonString(r.title) +
+                   ", \"path\": " + base::JsonString(r.path) +
                    ", \"duration_ms\": " + std::to_string(r.durationMs) + "}";
         }
         out += count > 0 ? "\n], " : "], ";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/utf8.hpp"
+
 namespace noctiva::base {
 namespace {
 
@@ -43,6 +45,24 @@ TEST(Cp1251, MalformedUtf8IsReadAsCp1251) {
     EXPECT_FALSE(isValidUtf8("\xE2\x82"));      // cut short
     EXPECT_EQ(decodeStoredText("\xC0\xAF"), "АЇ");
     EXPECT_FALSE(utf8ToCp1251("\xE2\x82").has_value());
+}
+
+// Console and server text: each malformed byte becomes U+FFFD and the text goes on after it.
+TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
+    const struct {
+        std::string_view bytes;
+        std::string_view text;
+    } cases[] = {
+        {"Кино", "Кино"},
+        {"a\xFFz", "a\uFFFDz"},
+        {"\xC0\xAF", "\uFFFD\uFFFD"},                      // overlong: both bytes
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // surrogate
+        {"x\xE2\x82", "x\uFFFD\uFFFD"},                    // cut short at the end
+        {"\xCA\xE8\xED\xEE", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // a CP1251 word
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(withMalformedReplaced(c.bytes), c.text) << c.bytes;
+    }
 }
 
 }  // namespace

@@ -114,22 +114,7 @@ void appendJsonField(std::string& out, std::string_view name, std::optional<doub
 // A text the server can hold: PostgreSQL keeps only UTF-8, so a malformed byte in a tag becomes
 // U+FFFD, as the search already reads it.
 std::string storableText(std::string_view text) {
-    if (base::isValidUtf8(text)) {
-        return std::string(text);
-    }
-    std::string out;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        char32_t cp = 0;
-        std::size_t length = base::decodeUtf8(text, pos, cp);
-        if (length == 0) {
-            cp = 0xFFFD;
-            length = 1;
-        }
-        base::appendUtf8(out, cp);
-        pos += length;
-    }
-    return out;
+    return base::withMalformedReplaced(text);
 }
 
 std::string timeText(std::int64_t durationMs) {
