@@ -1,10 +1,7 @@
 // The jingle slots on the window: the "Джинглы" menu and the tool-bar buttons named after their
 // slots, a small window for every jingle the core plays, and the jingle list editor.
 #include <QScreen>
-#include <QStyle>
 #include <QToolBar>
-
-#include <algorithm>
 
 #include "app/form1.hpp"
 #include "app/jingle_list_dialog.hpp"
@@ -15,16 +12,15 @@ namespace noctiva::app {
 
 namespace {
 
-void cascadeBelow(QWidget& window, const QWidget& previous) {
-    // Every jingle fired in a row stays in sight with its cancel button: each window is moved
-    // down and right by a title bar, and starts again at the screen's corner when the next step
-    // would leave the screen.
-    const int step = std::max(16, window.style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    QPoint target = previous.pos() + QPoint(step, step);
+void stackBelow(QWidget& window, const QWidget& previous) {
+    // Every jingle fired in a row keeps its window, and so its cancel button and volume, in
+    // reach: each new window goes right under the newest one, and starts again at the top of the
+    // screen when it would leave the screen.
+    QPoint target = previous.pos() + QPoint(0, previous.frameGeometry().height());
     if (const QScreen* screen = previous.screen()) {
         const QRect area = screen->availableGeometry();
         if (!area.contains(QRect(target, window.frameGeometry().size()))) {
-            target = area.topLeft();
+            target = QPoint(previous.pos().x(), area.top());
         }
     }
     window.move(target);
@@ -59,7 +55,7 @@ void TForm1::refreshJingleCaptions() {
 }
 
 void TForm1::jingleStarted(automation::JinglePlayer& player) {
-    // The newest window still on screen, which the new one is stacked below and to the right of.
+    // The newest window still on screen, which the new one is stacked under.
     TfrmJinPlay* previous = nullptr;
     for (TfrmJinPlay* open : findChildren<TfrmJinPlay*>(Qt::FindDirectChildrenOnly)) {
         if (open->isVisible()) {
@@ -72,7 +68,7 @@ void TForm1::jingleStarted(automation::JinglePlayer& player) {
         this);
     window->show();
     if (previous != nullptr) {
-        cascadeBelow(*window, *previous);
+        stackBelow(*window, *previous);
     }
 }
 

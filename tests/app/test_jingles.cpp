@@ -119,13 +119,17 @@ class TestJingles : public QObject {
         QList<TfrmJinPlay*> open = jingleWindows(*window);
         QCOMPARE(open.size(), 2);
         QCOMPARE(window->playout().Jingles().size(), 2u);
-        // The second window stands below and to the right of the first, so both stay in sight.
-        QVERIFY2(open[1]->pos().x() > open[0]->pos().x() && open[1]->pos().y() > open[0]->pos().y(),
-                 qPrintable(QStringLiteral("first at %1,%2, second at %3,%4")
-                                .arg(open[0]->pos().x())
-                                .arg(open[0]->pos().y())
-                                .arg(open[1]->pos().x())
-                                .arg(open[1]->pos().y())));
+        // The second window stands under the first, so both cancel buttons stay in reach.
+        const QRect first = open[0]->frameGeometry();
+        const QRect second = open[1]->frameGeometry();
+        QVERIFY2(!first.intersects(second) && second.top() >= first.bottom(),
+                 qPrintable(QStringLiteral("first at %1,%2 %3x%4, second at %5,%6")
+                                .arg(first.x())
+                                .arg(first.y())
+                                .arg(first.width())
+                                .arg(first.height())
+                                .arg(second.x())
+                                .arg(second.y())));
         for (TfrmJinPlay* w : open) {
             QCOMPARE(w->windowTitle(), QStringLiteral("Джингл"));
             QCOMPARE(w->player()->FileName(), fx_.tones()[0].toStdString());
