@@ -122,6 +122,14 @@ void TForm1::editDeleteAll() {
 }
 
 void TForm1::aNewExecute() {
+    const bool masterOnAir = lists_.currentListId() == playlists::ListId::Master &&
+                             playout_->OnAir() && !playout_->OnAirOffList();
+    // An empty Master ends the air after the track on air: that is asked, never done by a slip.
+    if (masterOnAir && !boxes_->askYesNo("Идёт эфир из этого плейлиста. Очистить Master? Эфир "
+                                         "закончится после текущего трека.",
+                                         "Вопрос")) {
+        return;
+    }
     const Answer answer = boxes_->askYesNoCancel("Сохранить текущий плейлист?", "Вопрос");
     if (answer == Answer::Cancel) {
         return;
@@ -143,7 +151,12 @@ void TForm1::aOpenExecute() {
         profileState_.history.AddToHistory(p, profiles_.historyFile(), *boxes_);
         profileState_.history.LoadHistory(profiles_.historyFile());
         refreshRecentMenu();
+        const bool intoMaster = lists_.currentListId() == playlists::ListId::Master;
         lists_.openPlaylistFile(p);
+        if (intoMaster) {
+            // The track on air plays out and the opened list follows it.
+            playout_->MasterReplacedOnAir();
+        }
     }
     showFileName();
     afterEdit();

@@ -503,6 +503,25 @@ std::int64_t AudioSystem::position(ChannelId id) {
     return frames * entry->channel->format().bytesPerFrame();
 }
 
+std::int64_t AudioSystem::positionAt(ChannelId id, std::uint64_t frame) {
+    return query(id, -1, [&](ChannelEntry& entry) -> std::int64_t {
+        const auto latency = static_cast<std::uint64_t>(engine_->latencyFrames());
+        const std::uint64_t mixedBy = frame > latency ? frame - latency : 0;
+        return entry.channel->mixedFramesAt(mixedBy) * entry.channel->format().bytesPerFrame();
+    });
+}
+
+std::optional<std::uint64_t> AudioSystem::frameOfPosition(ChannelId id, std::int64_t bytes) {
+    return query(id, std::optional<std::uint64_t>{},
+                 [&](ChannelEntry& entry) -> std::optional<std::uint64_t> {
+                     const std::int64_t bpf = entry.channel->format().bytesPerFrame();
+                     if (bpf <= 0) {
+                         return std::nullopt;
+                     }
+                     return entry.channel->deviceFrameOf(bytes / bpf);
+                 });
+}
+
 bool AudioSystem::setPosition(ChannelId id, std::int64_t bytes) {
     std::lock_guard guard(engine_->lock);
     ChannelEntry* entry = engine_->find(id);
@@ -593,6 +612,24 @@ bool AudioSystem::rampVolume(ChannelId id, int volume, std::uint64_t atFrame,
 bool AudioSystem::stopAt(ChannelId id, std::uint64_t frame) {
     return command(id, [&](ChannelEntry& entry) {
         entry.channel->stopAt(frame);
+        return ErrorCode::Ok;
+    });
+}
+
+bool AudioSystem::cancelStop(ChannelId id) {
+    return command(id, [&](ChannelEntry& entry) {
+        entry.channel->cancelStop();
+        return ErrorCode::Ok;
+    });
+}
+
+bool AudioSystem::cancelRamps(ChannelId id, int volume) {
+    if (volume < 0 || volume > 100) {
+        return fail(ErrorCode::Parameter);
+    }
+    return command(id, [&](ChannelEntry& entry) {
+        entry.channel->cancelQueuedGains();
+        entry.attributes.volume = volume;
         return ErrorCode::Ok;
     });
 }

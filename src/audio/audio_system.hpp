@@ -116,6 +116,12 @@ class AudioSystem {
     // MP3, an Ogg Vorbis file or a CD track), or found by decoding to the end. False on error.
     bool lengthIsExact(ChannelId channel);
     std::int64_t position(ChannelId channel);
+    // The position that is heard at frame `frame` of the sample clock, earlier or later than
+    // now, if the channel plays without a pause or seek in between (bytes; -1 on error).
+    std::int64_t positionAt(ChannelId channel, std::uint64_t frame);
+    // The sample-clock frame at which the stream's byte `bytes` is mixed (or was), on the same
+    // terms.
+    std::optional<std::uint64_t> frameOfPosition(ChannelId channel, std::int64_t bytes);
     bool setPosition(ChannelId channel, std::int64_t bytes);
     double bytesToSeconds(ChannelId channel, std::int64_t bytes);
     std::int64_t secondsToBytes(ChannelId channel, double seconds);
@@ -134,6 +140,11 @@ class AudioSystem {
     bool setTrim(ChannelId channel, float gain);
     // Ends the channel at frame `frame` of the sample clock (fading over its last 2 ms).
     bool stopAt(ChannelId channel, std::uint64_t frame);
+    // Takes back, before it is reached, the end set by stopAt().
+    bool cancelStop(ChannelId channel);
+    // Drops the volume changes queued by rampVolume() that have not begun; the channel's volume
+    // attribute becomes `volume` again.
+    bool cancelRamps(ChannelId channel, int volume);
     // Bytes of the stream mixed so far: the position plus what is still on its way to the
     // speaker. Transitions are placed on the sample clock from it.
     std::int64_t mixedPosition(ChannelId channel);

@@ -128,6 +128,27 @@ std::int64_t Channel::mixedFrames() const {
            consumed_.load(std::memory_order_acquire) * format_.sampleRate / options_.deviceRate;
 }
 
+std::int64_t Channel::mixedFramesAt(std::uint64_t deviceFrame) const {
+    const std::int64_t consumed = consumed_.load(std::memory_order_acquire);
+    const std::uint64_t lastEnd = consumed > 0 ? lastMixEnd_.load(std::memory_order_acquire)
+                                               : start_.load(std::memory_order_acquire);
+    const std::int64_t at = std::max<std::int64_t>(
+        0, consumed + static_cast<std::int64_t>(deviceFrame) - static_cast<std::int64_t>(lastEnd));
+    return positionBase_.load(std::memory_order_acquire) +
+           at * format_.sampleRate / options_.deviceRate;
+}
+
+std::uint64_t Channel::deviceFrameOf(std::int64_t sourceFrame) const {
+    const std::int64_t consumed = consumed_.load(std::memory_order_acquire);
+    const std::uint64_t lastEnd = consumed > 0 ? lastMixEnd_.load(std::memory_order_acquire)
+                                               : start_.load(std::memory_order_acquire);
+    const std::int64_t offset = (sourceFrame - positionBase_.load(std::memory_order_acquire)) *
+                                    options_.deviceRate / format_.sampleRate -
+                                consumed;
+    return static_cast<std::uint64_t>(
+        std::max<std::int64_t>(0, static_cast<std::int64_t>(lastEnd) + offset));
+}
+
 std::uint64_t Channel::channelTimeAt(std::uint64_t deviceFrame, std::uint64_t clock) const {
     const std::uint64_t played = played_.load(std::memory_order_acquire);
     if (started_.load(std::memory_order_acquire) && played == 0) {
@@ -169,7 +190,19 @@ std::size_t Channel::readDirect(std::byte* out, std::size_t frames) {
 }
 
 void Channel::queueGain(const GainEvent& event) {
-    events_.push(&event, 1);
+    GainEvent stamped = event;
+    stamped.epoch = gainEpoch_.load(std::memory_order_acquire);
+    events_.push(&stamped, 1);
+}
+
+const GainEvent* Channel::nextEvent() noexcept {
+    const std::uint32_t epoch = gainEpoch_.load(std::memory_order_acquire);
+    const GainEvent* e = events_.peek();
+    while (e != nullptr && e->epoch != epoch) {
+        events_.dropOne();
+        e = events_.peek();
+    }
+    return e;
 }
 
 void Channel::fillFor(std::size_t frames) {
@@ -303,7 +336,7 @@ std::size_t Channel::pull(StereoFrame* out, std::size_t frames) noexcept {
 
 void Channel::takeEventsBefore(std::uint64_t frame) noexcept {
     // Not playing: changes due by now take effect at once.
-    while (const GainEvent* e = events_.peek()) {
+    while (const GainEvent* e = nextEvent()) {
         if (e->frame >= frame) {
             break;
         }
@@ -320,7 +353,7 @@ void Channel::takeEventsBefore(std::uint64_t frame) noexcept {
 
 void Channel::applyGains(StereoFrame* frames, std::size_t count) noexcept {
     const std::uint64_t firstFrame = played_.load(std::memory_order_relaxed);
-    const GainEvent* next = events_.peek();
+    const GainEvent* next = nextEvent();
     for (std::size_t i = 0; i < count; ++i) {
         while (next != nullptr && next->frame <= firstFrame + i) {
             if (next->pan) {
@@ -333,7 +366,7 @@ void Channel::applyGains(StereoFrame* frames, std::size_t count) noexcept {
                 gainStep_ = (gainTarget_ - gain_) / static_cast<float>(gainLeft_);
             }
             events_.dropOne();
-            next = events_.peek();
+            next = nextEvent();
         }
         if (gainLeft_ > 0) {
             gain_ = --gainLeft_ == 0 ? gainTarget_ : gain_ + gainStep_;

@@ -26,6 +26,8 @@ struct GainEvent {
     float target = 0;        // gain (volume) or pan position -1..1
     std::uint32_t ramp = 0;  // frames
     bool pan = false;
+    // Stamped by queueGain: changes queued before a cancelQueuedGains() are dropped unheard.
+    std::uint32_t epoch = 0;
 };
 
 struct ChannelOptions {
@@ -70,6 +72,12 @@ class Channel {
     std::int64_t positionFrames(std::uint64_t clock, int latencyFrames) const;
     // Source frames mixed so far (the heard position plus what is still on its way out).
     std::int64_t mixedFrames() const;
+    // Source frames mixed by sample-clock frame `deviceFrame`, past or future, if the channel
+    // plays on (or played) without a pause or seek in between.
+    std::int64_t mixedFramesAt(std::uint64_t deviceFrame) const;
+    // The sample-clock frame at which source frame `sourceFrame` is (or was) mixed, on the same
+    // terms.
+    std::uint64_t deviceFrameOf(std::int64_t sourceFrame) const;
     // The frame of the channel's own playback that frame `deviceFrame` of the sample clock will
     // be, if the channel plays on without a pause from `clock` on.
     std::uint64_t channelTimeAt(std::uint64_t deviceFrame, std::uint64_t clock) const;
@@ -77,8 +85,13 @@ class Channel {
     void stopAt(std::uint64_t deviceFrame) {
         stopAt_.store(deviceFrame, std::memory_order_release);
     }
+    // Takes back an end set with stopAt() that has not been reached yet.
+    void cancelStop() { stopAt_.store(~0ull, std::memory_order_release); }
     bool seek(std::int64_t frame);
     void queueGain(const GainEvent& event);
+    // Drops every change queued so far that has not begun (a transition placed ahead and then
+    // taken back); a ramp already under way finishes.
+    void cancelQueuedGains() { gainEpoch_.fetch_add(1, std::memory_order_acq_rel); }
     void setChain(const EffectChain* chain) { chain_.store(chain, std::memory_order_release); }
     // A fixed gain applied before the effects (the track's loudness correction). It is taken
     // when the first frame is mixed and held to the end: a change once the channel has begun is
@@ -110,6 +123,8 @@ class Channel {
     std::size_t pull(StereoFrame* out, std::size_t frames) noexcept;
     void applyGains(StereoFrame* frames, std::size_t count) noexcept;
     void takeEventsBefore(std::uint64_t frame) noexcept;
+    // The next queued change that was not cancelled (cancelled ones are dropped on the way).
+    const GainEvent* nextEvent() noexcept;
     void writeHistory(const StereoFrame* frames, std::size_t count) noexcept;
 
     std::unique_ptr<Source> source_;
@@ -120,6 +135,7 @@ class Channel {
     ChannelOptions options_;
     SpscRing<StereoFrame> ring_;
     SpscRing<GainEvent> events_{1024};
+    std::atomic<std::uint32_t> gainEpoch_{0};
 
     // Commands and state shared with the audio thread.
     std::atomic<int> command_{kStopped};

@@ -54,7 +54,13 @@ std::uint64_t OfflineDriver::Run(std::uint64_t maxFrames, const Sink& sink,
         fadeTimer_.AdvanceTo(deadlineUs / 1000);
         if (deadlineUs >= nextTickUs_) {
             nextTickUs_ += kTickUs;
-            if (playout_ != nullptr) {
+            const double ms = static_cast<double>(deadlineUs) / 1000.0;
+            const bool held = std::any_of(holds_.begin(), holds_.end(), [ms](const auto& hold) {
+                return ms >= hold.first && ms < hold.second;
+            });
+            if (held) {
+                ++heldTicks_;
+            } else if (playout_ != nullptr) {
                 playout_->tick();
             }
             if (stop && stop()) {

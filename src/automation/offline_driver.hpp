@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "automation/fade_timer.hpp"
@@ -31,6 +32,11 @@ class OfflineDriver {
     void RunFor(std::uint64_t frames, const Sink& sink = {});
 
     std::uint64_t Frames() const { return frames_; }
+    // Withholds the main tick from `fromMs` to `toMs` of output, as a window's thread that is
+    // busy would (the fade timer runs on: it has a thread of its own).
+    void HoldTicks(double fromMs, double toMs) { holds_.push_back({fromMs, toMs}); }
+    // Ticks withheld so far.
+    std::uint64_t HeldTicks() const { return heldTicks_; }
     // Milliseconds of output so far.
     double Ms() const;
 
@@ -45,6 +51,8 @@ class OfflineDriver {
     std::uint64_t frames_ = 0;
     std::int64_t nextTickUs_ = 100000;
     std::vector<float> buffer_;
+    std::vector<std::pair<double, double>> holds_;
+    std::uint64_t heldTicks_ = 0;
 };
 
 }  // namespace noctiva::automation

@@ -57,6 +57,8 @@ Playout::Playout(engine::AudioContext& context, playlists::PlaylistSet& lists, F
                                       context.Clock().wallNow().time_since_epoch().count())),
       deckA_(context),
       deckB_(context),
+      spares_{std::make_unique<engine::TAudioEngine>(context),
+              std::make_unique<engine::TAudioEngine>(context)},
       startMs_(context.Clock().monotonicMs()) {
     lists_.setObserver(this);
 }
@@ -75,7 +77,7 @@ void Playout::InitDevice() {
 }
 
 std::uint64_t Playout::Now() const {
-    return context_.Audio().sampleClock();
+    return viewFrame_ != 0 ? viewFrame_ : context_.Audio().sampleClock();
 }
 
 std::int64_t Playout::FramesOf(std::int64_t ms) const {
@@ -149,6 +151,7 @@ void Playout::SetCrossfade(const config::CrossfadeSettings& settings) {
 }
 
 void Playout::SetRepeat(bool down) {
+    Disarm();
     repeat_ = down;
     if (down) {
         break_ = false;
@@ -156,6 +159,7 @@ void Playout::SetRepeat(bool down) {
 }
 
 void Playout::SetBreak(bool down) {
+    Disarm();
     break_ = down;
     if (down) {
         repeat_ = false;
@@ -163,6 +167,7 @@ void Playout::SetBreak(bool down) {
 }
 
 void Playout::SetShuffle(bool down) {
+    Disarm();
     shuffle_ = down;
     if (down) {
         repeatList_ = false;
@@ -170,6 +175,7 @@ void Playout::SetShuffle(bool down) {
 }
 
 void Playout::SetRepeatList(bool down) {
+    Disarm();
     repeatList_ = down;
     if (down) {
         shuffle_ = false;
@@ -178,6 +184,11 @@ void Playout::SetRepeatList(bool down) {
 
 void Playout::ApplyAdditionalEffects() {
     engine::ApplyAdditionalEffects(Effects, *currentDeck_, *otherDeck_);
+    for (const auto& spare : spares_) {
+        if (spare->HasStream()) {
+            engine::ApplyAdditionalEffects(Effects, *spare, *spare);
+        }
+    }
 }
 
 void Playout::PlayJingl(int index) {
@@ -233,6 +244,7 @@ void Playout::tick() {
     }
     inTick_ = true;
     ++mainTicks_;
+    CatchUp();
     DeliverEvents();
     SilenceStep();
     if (mainTicks_ % 20 == 0 || startupPending_) {
@@ -289,6 +301,7 @@ void Playout::tick() {
     if (TimeTable.ScheduleOn) {
         ScheduleTick();
     }
+    ArmAhead();
     JingleTicks();
     DeliverEvents();
     if (repaintPending_.exchange(false)) {

@@ -58,10 +58,19 @@ class Playout : public playlists::PlaylistSetObserver {
     // The 50 ms main tick (also runs the schedule and the jingle players).
     void tick();
 
-    // Transport.
-    void aPlay() { PlayTrack(0); }
-    void aNextTrack() { PlayTrack(+1); }
-    void aPrevTrack() { PlayTrack(-1); }
+    // Transport. The operator's commands take back a transition armed ahead before they act.
+    void aPlay() {
+        Disarm();
+        PlayTrack(0);
+    }
+    void aNextTrack() {
+        Disarm();
+        PlayTrack(+1);
+    }
+    void aPrevTrack() {
+        Disarm();
+        PlayTrack(-1);
+    }
     void aPause();
     void aStop();
     void PlayTrack(int step);
@@ -142,6 +151,31 @@ class Playout : public playlists::PlaylistSetObserver {
     std::uint64_t MainTicks() const { return mainTicks_; }
     bool PositionBarFollows = true;
 
+    // A transition armed ahead on the sample clock (see ArmAhead).
+    struct ArmedTransition {
+        bool active = false;
+        // The deck that holds the incoming stream: a spare until a main deck takes it over
+        // (null when only the outgoing end is armed, at the end of the list).
+        engine::TAudioEngine* incoming = nullptr;
+        engine::TAudioEngine* outgoing = nullptr;
+        std::int32_t index = -1;
+        std::uint64_t row = 0;
+        std::string file;
+        std::int32_t category = 0;   // the incoming entry's
+        std::uint64_t start = 0;     // the incoming entry's first frame
+        std::uint64_t rampFrom = 0;  // the outgoing fade's first frame (0: none)
+        int stepMs = 0;
+        std::uint64_t cut = 0;  // where the outgoing stream is cut
+        bool incomingTaken = false;
+        bool fadeTaken = false;
+    };
+    // The next transition and the one after it.
+    const std::array<ArmedTransition, 2>& Armed() const { return armed_; }
+    // How far ahead of its first frame a transition is armed.
+    static constexpr int kArmHorizonMs = 10000;
+    // Takes back whatever of the armed transitions has not sounded yet.
+    void Disarm() { DisarmFrom(0); }
+
     // The fade ramp (public for the timer and for tests).
     void StartFadeOut();
     void FadeStep();
@@ -149,6 +183,14 @@ class Playout : public playlists::PlaylistSetObserver {
 
     // Master's entry on air was deleted by an edit.
     void stopRequested() override { aStop(); }
+
+    // Master was replaced by another list (opened) while a track is on air: the track plays
+    // out, and the new list follows from its first entry. Play restarts the track on air.
+    void MasterReplacedOnAir();
+    // The track on air is no longer in Master (see MasterReplacedOnAir).
+    bool OnAirOffList() const { return offListOnAir_; }
+    // Something sounds on the decks: a track playing or paused.
+    bool OnAir();
 
   private:
     // What a deck was given to play: the Master row it came from (by identity, as rows move)
@@ -169,6 +211,31 @@ class Playout : public playlists::PlaylistSetObserver {
     // 1 music.
     std::int32_t CategoryOf(const std::string& file) const;
     void EvaluateMixPoints();
+    // Places the next transition on the engine as soon as it is known (at the latest
+    // kArmHorizonMs before it): the decks carry it out on its frames by themselves, so a late
+    // tick changes nothing that is heard; the tick that comes takes the armed streams over.
+    void ArmAhead();
+    // What the mix-point evaluation and the end of track will do next if nothing changes: the
+    // transition after the entry on air (after = null), or after the armed one.
+    std::optional<ArmedTransition> PlanNext(const ArmedTransition* after);
+    bool ArmOne(ArmedTransition& plan);
+    // Until when a fade runs before the transition after `after` (the fade on air now when
+    // null); 0 when none does.
+    std::uint64_t FadeBusyUntil(const ArmedTransition* after);
+    void DisarmFrom(std::size_t k);
+    // The first frame of `t` that the tick has not acted on yet; none when it has acted on all.
+    std::optional<std::uint64_t> PendingFrame(const ArmedTransition& t);
+    // Drops the first armed transition once the tick has taken all of it over.
+    void RetireTakenTransition();
+    // A tick that comes late replays, in order, each tick it missed that would have acted on
+    // an armed transition, with the decks answering as of that moment: what is reported (the
+    // events, the highlight, the air report) is then what it would have been on time.
+    void CatchUp();
+    void SetView(std::uint64_t frame);
+    void FinishFadeOffAirBy(std::uint64_t frame);
+    // The entry after the one on air, as NextIndex(+1) will give it (a shuffle draw is made
+    // once and kept for it).
+    std::int32_t PeekNextIndex();
     void EndOfTrack();
     void SilenceStep();
     void ScheduleTick();
@@ -242,12 +309,23 @@ class Playout : public playlists::PlaylistSetObserver {
     std::uint64_t pendingFade_ = 0;
     std::uint64_t pendingStop_ = 0;
 
+    std::array<ArmedTransition, 2> armed_{};
+    // Decks that hold armed streams until a main deck takes them over.
+    std::array<std::unique_ptr<engine::TAudioEngine>, 2> spares_;
+    // Set while a late tick replays a missed one: the sample-clock frame it stands at.
+    std::uint64_t viewFrame_ = 0;
+    // The next shuffle draw, made when the transition was armed and used by NextIndex(+1).
+    std::optional<std::int32_t> shuffleDraw_;
+    // A file that would not open when armed: not tried again for the same row.
+    std::uint64_t armFailedRow_ = 0;
+
     bool repeat_ = false;
     bool break_ = false;
     bool shuffle_ = false;
     bool repeatList_ = false;
 
     std::int32_t lastPlayedIndex_ = -1;
+    bool offListOnAir_ = false;
     std::int32_t shufflePrevIndex_ = 0;
     bool scheduledBlockDone_ = false;
     SilenceDetector silence_;

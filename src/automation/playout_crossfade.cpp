@@ -169,6 +169,10 @@ void Playout::StartFadeOut() {
         }
     }
     fadeEventOnResume_ = state == engine::kStatePause;
+    if (armed_[0].active && armed_[0].outgoing == fadeObj_ && armed_[0].rampFrom != 0) {
+        // The armed ramp is this one (its steps are on the deck already).
+        armed_[0].fadeTaken = true;
+    }
     if (state == engine::kStatePlay) {
         Emit(PlayoutEvent::Kind::Fade, start, fadeObj_, fadeFile_);
     }

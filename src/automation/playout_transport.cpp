@@ -1,10 +1,12 @@
 // Transport: choosing and starting Master's entries, the end of a track, Stop, Pause, seeking,
 // the volume and the hot keys.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "automation/air_report.hpp"
 #include "automation/playout.hpp"
@@ -29,9 +31,18 @@ std::int32_t Playout::NextIndex(int step) {
             shufflePrevIndex_ = -1;
             return previous;
         }
-        std::uniform_int_distribution<int> pick(0, n - 1);
         shufflePrevIndex_ = h;
+        if (shuffleDraw_ && *shuffleDraw_ < n) {
+            // Drawn already when the transition was armed.
+            return *std::exchange(shuffleDraw_, std::nullopt);
+        }
+        shuffleDraw_.reset();
+        std::uniform_int_distribution<int> pick(0, n - 1);
         return pick(random_);
+    }
+    if (h == -1 && offListOnAir_ && step > 0) {
+        // The track on air came from a list since replaced: the new list follows from its top.
+        return n > 0 ? 0 : -1;
     }
     const int r = h + step;
     if (r >= 0 && r < n) {
@@ -47,7 +58,25 @@ std::string Playout::NotesFileFor(const std::string& path) const {
     return config::NotesFilePath(options_.dataFolder, path);
 }
 
+bool Playout::OnAir() {
+    const std::int32_t state = currentDeck_->GetState();
+    return state == engine::kStatePlay || state == engine::kStatePause;
+}
+
+void Playout::MasterReplacedOnAir() {
+    if (OnAir() && !stopRequested_ && Master().highlighted() == -1) {
+        offListOnAir_ = true;
+    }
+}
+
 void Playout::PlayTrack(int step) {
+    if (step == 0 && offListOnAir_ && Master().highlighted() == -1 && OnAir()) {
+        // Play with the track on air off the list: that track starts again, the air goes on.
+        currentDeck_->Resume();
+        otherDeck_->Resume();
+        currentDeck_->SetPosition(0);
+        return;
+    }
     // An entry that cannot be opened is skipped for the next one. Once every entry of Master has
     // failed (all missing, with the repeat list or shuffle on) nothing here can play: the air
     // stops instead of trying for ever. Rows are told apart by identity, not counted: shuffle
@@ -92,6 +121,7 @@ bool Playout::PlayTrackOnce(int step, std::optional<int> pick) {
     const std::uint64_t startFrame = pendingStart_;
     pendingStart_ = 0;
     const int idx = pick ? *pick : NextIndex(step);
+    offListOnAir_ = false;
     master.setHighlighted(idx);
     if (AutoupdateTag && idx >= 0) {
         master.selectOnly(idx);
@@ -142,8 +172,24 @@ bool Playout::PlayTrackOnce(int step, std::optional<int> pick) {
     const playlists::OnAirText onAir = lists_.RefreshOnAirEntry(file, h);
     onAirText_ = onAir.label;
     observer_.onAirChanged(onAirText_);
+    ArmedTransition& armed = armed_[0];
+    const bool takesArmed = armed.active && !armed.incomingTaken && armed.incoming != nullptr &&
+                            armed.file == file && armed.row == master.rowId(h);
+    if (armed.active && !armed.incomingTaken && !takesArmed) {
+        // Something else starts than was armed: what was placed ahead must not sound.
+        DisarmFrom(0);
+    }
     if (Report) {
-        const base::LocalTime now = base::toLocalTime(context_.Clock().wallNow());
+        // Reported at the time it sounds (or sounded, when the tick was held up).
+        const std::uint64_t started = takesArmed ? armed.start : startFrame;
+        const std::uint64_t clock = context_.Audio().sampleClock();
+        auto wall = context_.Clock().wallNow();
+        if (started != 0) {
+            wall += std::chrono::milliseconds(
+                (static_cast<std::int64_t>(started) - static_cast<std::int64_t>(clock)) * 1000 /
+                context_.Settings().SampleRate);
+        }
+        const base::LocalTime now = base::toLocalTime(wall);
         const std::string failure = WriteReport(options_.dataFolder, now, onAir.reportTitle);
         if (failure.empty()) {
             observer_.reportWritten(ReportLine(now, onAir.reportTitle));
@@ -157,7 +203,22 @@ bool Playout::PlayTrackOnce(int step, std::optional<int> pick) {
         fadeType_ = category;
     }
     TrackOn(currentDeck_) = DeckTrack{file, master.rowId(h), category};
-    currentDeck_->PlayFileAt(file, startFrame);
+    if (takesArmed) {
+        // Opened and placed ahead (and perhaps sounding already): this deck takes it over.
+        engine::TAudioEngine* spare = armed.incoming;
+        currentDeck_->TakeStream(*spare);
+        // The equaliser as the operator has it now, should it have changed since the arming.
+        currentDeck_->ReapplyEqualizer();
+        currentDeck_->ReapplyCompressor();
+        armed.incoming = currentDeck_;
+        armed.incomingTaken = true;
+        if (armed_[1].outgoing == spare) {
+            armed_[1].outgoing = currentDeck_;
+            armed_[1].incoming = armed_[1].incoming == spare ? currentDeck_ : armed_[1].incoming;
+        }
+    } else {
+        currentDeck_->PlayFileAt(file, startFrame);
+    }
     observer_.notesFileChanged(NotesFileFor(file));
     ApplyAdditionalEffects();
     lastPlayedIndex_ = master.highlighted();
@@ -211,12 +272,13 @@ void Playout::EndOfTrack() {
     }
     onAirText_.clear();
     observer_.onAirChanged(onAirText_);
-    if (Master().highlighted() == -1) {
+    if (Master().highlighted() == -1 && !offListOnAir_) {
         // Nothing is on air any more (Stop was pressed while the track ran out): the list must
         // not start again from its top.
         return;
     }
     if (break_) {
+        offListOnAir_ = false;
         if (brOneTrack) {
             break_ = false;
             observer_.switchesChanged();
@@ -225,16 +287,14 @@ void Playout::EndOfTrack() {
         observer_.masterChanged();
         return;
     }
-    // The next entry starts where this one was cut, on the same sample.
+    // The next entry starts where this one was cut, on the same sample (armed there already
+    // when it was known in time).
     pendingStart_ = endFrame;
-    if (repeat_) {
-        aPlay();
-    } else {
-        aNextTrack();
-    }
+    PlayTrack(repeat_ ? 0 : +1);
 }
 
 void Playout::aPause() {
+    Disarm();
     if (currentDeck_->GetState() == engine::kStatePause) {
         currentDeck_->Resume();
         otherDeck_->Resume();
@@ -258,6 +318,8 @@ void Playout::aPause() {
 }
 
 void Playout::aStop() {
+    Disarm();
+    offListOnAir_ = false;
     currentDeck_->Resume();
     // The other deck is stopped below in any case. A paused one (a track handed over while
     // paused, holding its fade) is stopped now, silent as it is: resumed, it would sound at the
@@ -297,10 +359,11 @@ void Playout::LVMasterDblClick(int row) {
         return;
     }
     Master().setHighlighted(row);
-    aPlay();
+    aPlay();  // takes back what was armed
 }
 
 void Playout::SeekBy(int tag) {
+    Disarm();
     const std::int32_t length = currentDeck_->GetLength();
     if (length == 0) {
         return;
@@ -317,6 +380,7 @@ void Playout::SeekBy(int tag) {
 }
 
 void Playout::SeekToBar(std::int32_t position) {
+    Disarm();
     // 64-bit product: a 90-minute recording times 1000 does not fit 32 bits.
     const std::int64_t target =
         static_cast<std::int64_t>(currentDeck_->GetLength()) * position / 1000;
@@ -359,7 +423,7 @@ bool Playout::HotKey(char32_t key) {
             return true;
         case U'N':
         case U'Т':
-            if (Master().highlighted() != -1) {
+            if (Master().highlighted() != -1 || offListOnAir_) {
                 aNextTrack();
             }
             return true;

@@ -38,6 +38,9 @@ TAudioEngine::~TAudioEngine() {
 }
 
 void TAudioEngine::retireLocked(std::uint64_t frame) {
+    armedCut_ = 0;
+    armedRampFrom_ = 0;
+    armedRampTo_ = 0;
     audio_.stopAt(channel_, frame);
     retiring_.push_back(channel_);
     channel_ = 0;
@@ -71,6 +74,101 @@ void TAudioEngine::InitDevice(int device) {
 
 void TAudioEngine::PlayFile(const std::string& name) {
     PlayFileAt(name, 0);
+}
+
+bool TAudioEngine::Arm(const std::string& name, std::uint64_t startFrame) {
+    std::lock_guard guard(lock_);
+    PlayFileAt(name, startFrame);
+    if (channel_ == 0 || lastError_ != 0 || isLineIn_) {
+        stopLocked();
+        return false;
+    }
+    armed_ = true;
+    return true;
+}
+
+void TAudioEngine::ArmEnd(std::uint64_t cutFrame, std::uint64_t rampFrom, int steps, int stepMs) {
+    std::lock_guard guard(lock_);
+    if (channel_ == 0 || isLineIn_ || state_ != kStatePlay) {
+        return;
+    }
+    armedCut_ = cutFrame;
+    audio_.stopAt(channel_, cutFrame);
+    if (rampFrom == 0 || steps <= 0) {
+        return;
+    }
+    const auto interval = static_cast<std::uint64_t>(std::int64_t{stepMs} * sampleRate_ / 1000);
+    for (int k = 1; k <= steps; ++k) {
+        RampVolume(100 - k * 100 / steps, rampFrom + static_cast<std::uint64_t>(k - 1) * interval,
+                   stepMs);
+    }
+    armedRampFrom_ = rampFrom;
+    armedRampTo_ = rampFrom + static_cast<std::uint64_t>(steps - 1) * interval;
+}
+
+void TAudioEngine::DisarmEnd(bool keepRamp) {
+    std::lock_guard guard(lock_);
+    if (armedCut_ == 0) {
+        return;
+    }
+    if (channel_ != 0 && armedCut_ > audio_.sampleClock()) {
+        audio_.cancelStop(channel_);
+        if (!keepRamp) {
+            audio_.cancelRamps(channel_, 100);
+        }
+    }
+    armedCut_ = 0;
+    armedRampFrom_ = 0;
+    armedRampTo_ = 0;
+}
+
+void TAudioEngine::TakeStream(TAudioEngine& from) {
+    std::scoped_lock guard(lock_, from.lock_);
+    stopLocked();
+    std::swap(channel_, from.channel_);
+    lengthBytes_ = from.lengthBytes_;
+    openedLengthBytes_ = from.openedLengthBytes_;
+    endTimerEnabled_ = from.endTimerEnabled_;
+    isLineIn_ = from.isLineIn_;
+    lastError_ = from.lastError_;
+    failedWhilePlaying_ = false;
+    fileName_ = from.fileName_;
+    endFrame_ = 0;
+    armedCut_ = std::exchange(from.armedCut_, 0);
+    armedRampFrom_ = std::exchange(from.armedRampFrom_, 0);
+    armedRampTo_ = std::exchange(from.armedRampTo_, 0);
+    eqHandles_ = from.eqHandles_;
+    compressorHandle_ = from.compressorHandle_;
+    const auto take = [](auto& mine, auto& theirs) {
+        mine.installed = std::exchange(theirs.installed, false);
+        mine.handle = std::exchange(theirs.handle, 0);
+    };
+    take(reverb_, from.reverb_);
+    take(flanger_, from.flanger_);
+    take(echo_, from.echo_);
+    take(gargle_, from.gargle_);
+    state_ = channel_ != 0 ? kStatePlay : kStateStop;
+    from.armed_ = false;
+    from.state_ = kStateStop;
+    from.fileName_.clear();
+    from.eqHandles_ = {};
+    from.compressorHandle_ = 0;
+}
+
+void TAudioEngine::CopySettingsFrom(TAudioEngine& deck) {
+    std::scoped_lock guard(lock_, deck.lock_);
+    eqGains_ = deck.eqGains_;
+    compressor_ = deck.compressor_;
+    reverb_.record = deck.reverb_.record;
+    flanger_.record = deck.flanger_.record;
+    echo_.record = deck.echo_.record;
+    gargle_.record = deck.gargle_.record;
+    pan_ = deck.pan_;
+}
+
+bool TAudioEngine::HasStream() {
+    std::lock_guard guard(lock_);
+    return channel_ != 0;
 }
 
 void TAudioEngine::PlayFileAt(const std::string& name, std::uint64_t startFrame) {
@@ -138,6 +236,10 @@ void TAudioEngine::Stop() {
 }
 
 void TAudioEngine::stopLocked() {
+    armed_ = false;
+    armedCut_ = 0;
+    armedRampFrom_ = 0;
+    armedRampTo_ = 0;
     ForgetEffects();
     freeRetired(false);
     if (isLineIn_) {
@@ -162,7 +264,8 @@ std::int32_t TAudioEngine::GetPosition() {
     if (isLineIn_ || state_ == kStateStop || state_ == kStateEnd) {
         return 0;
     }
-    const std::int64_t bytes = audio_.position(channel_);
+    const std::int64_t bytes =
+        viewFrame_ != 0 ? audio_.positionAt(channel_, viewFrame_) : audio_.position(channel_);
     if (bytes < 0) {
         return 0;
     }
@@ -255,6 +358,10 @@ void TAudioEngine::SetVolume(std::int32_t volume) {
 
 void TAudioEngine::RampVolume(std::int32_t volume, std::uint64_t atFrame, int rampMs) {
     std::lock_guard guard(lock_);
+    if (armedRampFrom_ != 0 && atFrame >= armedRampFrom_ && atFrame <= armedRampTo_) {
+        // Already on the stream since the end was armed.
+        return;
+    }
     const auto frames = static_cast<std::uint32_t>(std::max(0, rampMs) *
                                                    static_cast<std::int64_t>(sampleRate_) / 1000);
     audio_.rampVolume(channel_, volume, atFrame == 0 ? audio_.sampleClock() : atFrame, frames);
@@ -311,7 +418,8 @@ void TAudioEngine::CheckEnd(int lookaheadMs) {
     if (state_ == kStatePlay && channel_ != 0) {
         // A stream that ran dry before its estimated end has ended too; so has one whose file
         // failed part-way through, which is remembered as the deck's error.
-        if (const auto ranDry = audio_.endFrame(channel_)) {
+        const auto ranDry = audio_.endFrame(channel_);
+        if (ranDry && (viewFrame_ == 0 || *ranDry <= viewFrame_)) {
             const audio::ErrorCode failure = audio_.streamError(channel_);
             endFrame_ = *ranDry;
             stopLocked();
@@ -340,7 +448,7 @@ void TAudioEngine::CheckEnd(int lookaheadMs) {
         }
     }
     const std::int64_t now = context_.Clock().monotonicMs();
-    if (now - lastExistenceCheckMs_ < kExistenceCheckMs) {
+    if (viewFrame_ != 0 || now - lastExistenceCheckMs_ < kExistenceCheckMs) {
         return;
     }
     lastExistenceCheckMs_ = now;
@@ -395,6 +503,10 @@ std::optional<std::uint64_t> TAudioEngine::FrameAtRemaining(int ms) {
     const std::int64_t bpf = format->bytesPerFrame();
     const std::int64_t target =
         length / bpf - static_cast<std::int64_t>(ms) * format->sampleRate / 1000;
+    if (viewFrame_ != 0) {
+        // As of a past frame: the exact frame, even where it lies before now.
+        return audio_.frameOfPosition(channel_, std::max<std::int64_t>(0, target) * bpf);
+    }
     const std::int64_t ahead = target - mixed / bpf;
     // A stream that has not begun yet starts at its start frame.
     const std::uint64_t clock = audio_.sampleClock();

@@ -38,6 +38,34 @@ class TAudioEngine {
     // As PlayFile, the start placed at frame `startFrame` of the device's sample clock (at once
     // when it has passed), so a transition lands on its exact sample.
     void PlayFileAt(const std::string& name, std::uint64_t startFrame);
+    // PlayFileAt on a spare deck for a transition placed ahead on the sample clock: the stream
+    // sounds on its frame by itself, and a main deck takes it over later (TakeStream). False
+    // when the file does not open or is the line input (the deck stays stopped).
+    bool Arm(const std::string& name, std::uint64_t startFrame);
+    bool IsArmed() const { return armed_; }
+    // The deck's own end placed ahead: its stream is cut at `cutFrame` by itself and, when
+    // `rampFrom` is not 0, fades out in `steps` equal steps of `stepMs` from that frame on (the
+    // same ramp RampVolume would place step by step; those calls are then already done).
+    void ArmEnd(std::uint64_t cutFrame, std::uint64_t rampFrom, int steps, int stepMs);
+    // Takes back an armed end that has not been reached: the stream plays on, at full volume
+    // unless `keepRamp` (a fade that has begun keeps its steps).
+    void DisarmEnd(bool keepRamp = false);
+    std::uint64_t ArmedCut() const { return armedCut_; }
+    // Takes over the stream that `from` (a spare deck that armed it) holds, with its effects and
+    // its armed end, as a PlayFileAt of it would: this deck plays it from then on, `from` is left
+    // empty. This deck's own stream, if any, stops first.
+    void TakeStream(TAudioEngine& from);
+    // The operator's effect settings of `deck` (equaliser gains, compressor, the stored records
+    // of the four additional effects and the pan), so a spare deck opens a stream as it would.
+    void CopySettingsFrom(TAudioEngine& deck);
+    bool HasStream();
+    // Answers as of frame `frame` of the sample clock instead of now (0: now): position, the
+    // frames measured back from the end, and the end watch, for a stream that has played without
+    // a pause or seek since. A late tick replays the ticks it missed this way.
+    void SetView(std::uint64_t frame) {
+        std::lock_guard g(lock_);
+        viewFrame_ = frame;
+    }
     void Pause();
     void Resume();
     void Stop();
@@ -191,6 +219,12 @@ class TAudioEngine {
     std::int64_t lastExistenceCheckMs_ = -1000000;
     std::uint64_t endFrame_ = 0;
     std::vector<audio::ChannelId> retiring_;
+    std::uint64_t viewFrame_ = 0;
+    // Armed ahead (see Arm and ArmEnd).
+    bool armed_ = false;
+    std::uint64_t armedCut_ = 0;
+    std::uint64_t armedRampFrom_ = 0;
+    std::uint64_t armedRampTo_ = 0;
 
     std::array<audio::EffectId, 10> eqHandles_{};
     std::array<std::int32_t, 10> eqGains_{};

@@ -86,20 +86,19 @@ inline std::string WriteLevelWav(const std::string& path, float level, double se
     return path;
 }
 
-class PlayoutFixture : public ::testing::Test {
-  protected:
+// One player on the offline device: the playout core, its lists, the virtual clock and the
+// driver that renders and ticks. A test can hold several to compare runs.
+struct PlayoutRig {
     static constexpr int kRate = 44100;
 
-    explicit PlayoutFixture(const base::LocalTime& start = base::LocalTime{2026, 12, 12, 10, 0, 0,
-                                                                           0, 0},
-                            const config::OutputSettings& output = config::OutputSettings{})
+    explicit PlayoutRig(const base::LocalTime& start = base::LocalTime{2026, 12, 12, 10, 0, 0, 0,
+                                                                       0},
+                        const config::OutputSettings& output = config::OutputSettings{})
         : clock_(base::fromLocalTime(start)),
           context_(output, engine::AudioContextOptions{audio::Backend::Offline, 30, 0}, clock_),
           info_(dir_.file("nocd")),
           lists_(clipboard_, info_, recorder_),
           driver_(context_, clock_, fadeTimer_) {}
-
-    void SetUp() override { Make(); }
 
     void Make() {
         PlayoutOptions options;
@@ -112,8 +111,6 @@ class PlayoutFixture : public ::testing::Test {
         playout_->ID_J = "jingle";
         driver_.Attach(*playout_);
     }
-
-    void TearDown() override { playout_.reset(); }
 
     std::string Track(const std::string& name, float level, double seconds,
                       const std::string& comment = "") {
@@ -154,6 +151,14 @@ class PlayoutFixture : public ::testing::Test {
     OfflineDriver driver_;
     std::unique_ptr<Playout> playout_;
     std::vector<float> out_;
+};
+
+class PlayoutFixture : public ::testing::Test, public PlayoutRig {
+  protected:
+    using PlayoutRig::PlayoutRig;
+    using PlayoutRig::Run;
+    void SetUp() override { Make(); }
+    void TearDown() override { playout_.reset(); }
 };
 
 inline config::CrossfadeSettings Points(float mix, float fade) {
