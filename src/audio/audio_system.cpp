@@ -29,13 +29,23 @@ AudioSystem::~AudioSystem() {
     free();
 }
 
+namespace {
+// Each thread's last error: the UI thread's failed open must not be reset by a fade step on the
+// fade timer's thread before it is read.
+thread_local ErrorCode callerError = ErrorCode::Ok;
+}  // namespace
+
+ErrorCode AudioSystem::lastError() const {
+    return callerError;
+}
+
 bool AudioSystem::fail(ErrorCode code) const {
-    lastError_.store(code, std::memory_order_relaxed);
+    callerError = code;
     return false;
 }
 
 bool AudioSystem::succeed() const {
-    lastError_.store(ErrorCode::Ok, std::memory_order_relaxed);
+    callerError = ErrorCode::Ok;
     return true;
 }
 
@@ -349,7 +359,7 @@ ChannelId AudioSystem::openSource(StreamFlags flags, Make&& make) {
     }
     const ChannelId id = engine_->add(std::make_unique<Channel>(std::move(source), options),
                                       flags.decodeOnly, error);
-    lastError_.store(error);
+    callerError = error;
     return id;
 }
 
@@ -357,6 +367,19 @@ ChannelId AudioSystem::openFile(const std::string& path, StreamFlags flags) {
     return openSource(flags, [&](ErrorCode& error) -> std::unique_ptr<Source> {
         return FfmpegSource::open(path, flags.format, error);
     });
+}
+
+ChannelId AudioSystem::openFile(const std::string& path, StreamFlags flags, ErrorCode& error) {
+    const ChannelId id = openFile(path, flags);
+    error = lastError();
+    return id;
+}
+
+ChannelId AudioSystem::openCdTrack(const std::string& device, int track, StreamFlags flags,
+                                   ErrorCode& error) {
+    const ChannelId id = openCdTrack(device, track, flags);
+    error = lastError();
+    return id;
 }
 
 ChannelId AudioSystem::openCdTrack(const std::string& device, int track, StreamFlags flags) {
@@ -378,7 +401,7 @@ ChannelId AudioSystem::openUserStream(int rate, int channels, UserStreamProc pro
     const ChannelId id = engine_->add(
         std::make_unique<Channel>(rate, channels, std::move(proc), engine_->channelOptions()),
         false, error);
-    lastError_.store(error);
+    callerError = error;
     return id;
 }
 

@@ -29,7 +29,7 @@ class OutputBackend;
 // callback) mixes the channels; decoder threads keep each playing file stream's decode-ahead
 // buffer full. In offline mode there are no threads: render() decodes and mixes synchronously.
 //
-// Every call sets lastError(): ErrorCode::Ok after success.
+// Every call sets lastError() for its own thread: ErrorCode::Ok after success.
 class AudioSystem {
   public:
     AudioSystem();
@@ -45,7 +45,9 @@ class AudioSystem {
     bool start();
     // Frees every channel and the device.
     void free();
-    ErrorCode lastError() const { return lastError_.load(std::memory_order_relaxed); }
+    // The error of the calling thread's last call (like errno): a call made on another thread
+    // (a fade step, the end watch) never changes what this thread reads.
+    ErrorCode lastError() const;
     int sampleRate() const;
     static std::vector<DeviceInfo> outputDevices();
     // Moves the output to the device with this id (DeviceInfo::id, "" the system default) while
@@ -85,8 +87,12 @@ class AudioSystem {
 
     // Streams. Each returns a channel handle, 0 on failure.
     ChannelId openFile(const std::string& path, StreamFlags flags);
+    // The same, with the open's own error in `error`.
+    ChannelId openFile(const std::string& path, StreamFlags flags, ErrorCode& error);
     // Track `track` (1-based) of a CD device or of a CUE sheet image.
     ChannelId openCdTrack(const std::string& device, int track, StreamFlags flags);
+    ChannelId openCdTrack(const std::string& device, int track, StreamFlags flags,
+                          ErrorCode& error);
     ChannelId openUserStream(int sampleRate, int channels, UserStreamProc proc);
     bool freeChannel(ChannelId channel);
 
@@ -210,7 +216,6 @@ class AudioSystem {
     bool command(ChannelId id, Act&& act);
 
     std::unique_ptr<Engine> engine_;
-    mutable std::atomic<ErrorCode> lastError_{ErrorCode::Ok};
 };
 
 }  // namespace noctiva::audio

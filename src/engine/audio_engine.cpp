@@ -180,18 +180,23 @@ void TAudioEngine::PlayFileAt(const std::string& name, std::uint64_t startFrame)
     isLineIn_ = part == "line.in";
     const audio::StreamFlags flags{SampleFormatOf(context_.Settings().Resolution), false};
     const std::string ext = base::extensionOf(part);
+    audio::ErrorCode opened = audio::ErrorCode::Ok;
     if (ext == ".cda") {
-        channel_ = audio_.openCdTrack(context_.Settings().CDDevice, cdTrackNumber(name), flags);
+        channel_ =
+            audio_.openCdTrack(context_.Settings().CDDevice, cdTrackNumber(name), flags, opened);
     } else if (isLineIn_) {
         TWsLineIn& lineIn = context_.LineIn();
         channel_ = lineIn.Stream();
         lineIn.Activate();
     } else {
-        channel_ = audio_.openFile(name, flags);
+        channel_ = audio_.openFile(name, flags, opened);
     }
     endTimerEnabled_ = !isLineIn_;
     if (channel_ == 0) {
-        lastError_ = static_cast<std::int32_t>(audio_.lastError());
+        // The open's own result: a file that did not open is never reported as started.
+        lastError_ = static_cast<std::int32_t>(
+            opened != audio::ErrorCode::Ok ? opened : audio::ErrorCode::FileRead);
+        state_ = kStateStop;
         return;
     }
     if (!isLineIn_) {
@@ -208,8 +213,9 @@ void TAudioEngine::PlayFileAt(const std::string& name, std::uint64_t startFrame)
     lengthBytes_ = isLineIn_ ? 0 : audio_.length(channel_);
     openedLengthBytes_ = lengthBytes_;
     const bool ok = audio_.setAttributes(channel_, audio::kKeepFrequency, 100, pan_);
+    const audio::ErrorCode attributes = audio_.lastError();
     state_ = kStatePlay;
-    lastError_ = ok ? 0 : static_cast<std::int32_t>(audio_.lastError());
+    lastError_ = ok ? 0 : static_cast<std::int32_t>(attributes);
 }
 
 void TAudioEngine::Pause() {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,24 @@ TEST(FileStream, BadFilesFailWithSpecificCodes) {
     }
     EXPECT_FALSE(system.play(12345));
     EXPECT_EQ(system.lastError(), ErrorCode::BadHandle);
+}
+
+TEST(FileStream, AFailedOpenKeepsItsErrorWhateverAnotherThreadDoesMeanwhile) {
+    TempDir dir;
+    const std::string good = makeTone(dir.file("good.wav"), ToneSpec{});
+    AudioSystem system;
+    initOffline(system);
+    const ChannelId playing = system.openFile(good, StreamFlags{});
+    ASSERT_NE(playing, 0u);
+
+    ErrorCode returned = ErrorCode::Ok;
+    EXPECT_EQ(system.openFile(dir.file("missing.wav"), StreamFlags{}, returned), 0u);
+    EXPECT_EQ(returned, ErrorCode::FileNotFound);
+    // Between the failed open and the read of its error another thread (the fade timer's)
+    // succeeds with a call of its own.
+    std::thread([&] { EXPECT_TRUE(system.setAttributes(playing, kKeepFrequency, 50, 0)); }).join();
+    EXPECT_EQ(system.lastError(), ErrorCode::FileNotFound);
+    EXPECT_EQ(returned, ErrorCode::FileNotFound);
 }
 
 TEST(FileStream, AStreamShorterThanItsHeaderEndsAtItsRealEnd) {

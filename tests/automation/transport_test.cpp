@@ -1,4 +1,5 @@
 #include <set>
+#include <thread>
 
 #include "playout_fixture.hpp"
 
@@ -127,6 +128,37 @@ TEST_F(Transport, UnplayableEntriesAreSkippedOneAfterAnother) {
     EXPECT_EQ(StartedIndices(), (std::vector<int>{3}));
     // Reported too: each entry that went on air writes its line first.
     EXPECT_EQ(recorder_.reports.size(), 3u);
+}
+
+TEST_F(Transport, AFailedOpenIsSkippedWhateverAnotherThreadAsksMeanwhile) {
+    // The fade timer's thread calls the audio library while the window's thread opens the next
+    // entry: a success there must not make the failed open here look like a start.
+    lists_.master().clear();
+    Add(Track("good.wav", 0.2f, 0.5));
+    Add(dir_.file("gone.wav"));
+    Add(Track("after.wav", 0.3f, 0.5));
+    std::jthread fadeThread([&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            (void)playout_->CurrentDeck().GetVolume();
+            (void)playout_->OtherDeck().GetState();
+        }
+    });
+    int startedMissing = 0;
+    for (int i = 0; i < 300; ++i) {
+        recorder_.events.clear();
+        lists_.master().setHighlighted(0);
+        playout_->aNextTrack();
+        for (const auto& e : recorder_.Of(PlayoutEvent::Kind::Start)) {
+            startedMissing += e.index == 1 ? 1 : 0;
+        }
+        ASSERT_EQ(recorder_.Of(PlayoutEvent::Kind::Skip).size(), 1u) << "at try " << i;
+        // The decks let go of the streams they handed over.
+        Run(20);
+    }
+    fadeThread.request_stop();
+    fadeThread.join();
+    EXPECT_EQ(startedMissing, 0);
+    EXPECT_EQ(lists_.master().highlighted(), 2);
 }
 
 TEST_F(Transport, WhenEveryEntryFailsTheAirStopsInsteadOfLoopingForEver) {
