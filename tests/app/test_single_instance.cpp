@@ -39,10 +39,12 @@ const QByteArray kUncleanJournal =
     "Noctiva recovery journal 1\nclean=0\nmaster=noname\nindex=0\nfile=/music/a.wav\n"
     "position=5000\nrepeat=0\nbreak=0\nshuffle=0\nrepeatList=0\n";
 
-// The real player on a data folder, under the offscreen platform.
-void startPlayer(QProcess& player, const QString& dataFolder) {
+// The real player on a data folder, under the offscreen platform, its companions from
+// `programs`.
+void startPlayer(QProcess& player, const QString& dataFolder, const QString& programs) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("NOCTIVA_HOME"), dataFolder);
+    env.insert(QStringLiteral("NOCTIVA_COMPANION_DIR"), programs);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     player.setProcessEnvironment(env);
     player.start(QStringLiteral(NOCTIVA_PLAYER_PROGRAM), {});
@@ -108,16 +110,22 @@ class TestSingleInstance : public QObject {
         }
         const QString data = QString::fromStdString(fx_.dataFolder());
         QVERIFY(QDir().mkpath(data));
+        // A music database that answers: a missing one would hold the start-up with its box.
+        const QString programs = fx_.path() + QStringLiteral("/bin");
+        QVERIFY(QDir().mkpath(programs));
+        QFile::remove(programs + QStringLiteral("/vault"));
+        QVERIFY(QFile::link(QStringLiteral(NOCTIVA_FAKE_COMPANION),
+                            programs + QStringLiteral("/vault")));
         const QString journal = data + QStringLiteral("Recovery.jnl");
         QProcess first;
         first.setProcessChannelMode(QProcess::ForwardedChannels);
-        startPlayer(first, data);
+        startPlayer(first, data, programs);
         QVERIFY(first.waitForStarted(5000));
         // Up, with its device, and keeping the journal of a running air.
         QTRY_VERIFY_WITH_TIMEOUT(readText(journal).contains("\nclean=0\n"), 20000);
 
         QProcess second;
-        startPlayer(second, data);
+        startPlayer(second, data, programs);
         QVERIFY(second.waitForFinished(20000));
         const QString said = QString::fromLocal8Bit(second.readAllStandardError());
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
