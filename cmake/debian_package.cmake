@@ -33,8 +33,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # xdg-utils: F1 opens the guide in the desktop's browser through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, xdg-utils")
 # The ALSA plugins carry PortAudio's output to PulseAudio or PipeWire; the icon theme owns the
-# folders the icons go to.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2-plugins, hicolor-icon-theme")
+# folders the icons go to; Qt's translations put the dialogs' own buttons in Russian.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libasound2-plugins, hicolor-icon-theme, qt6-translations-l10n")
 
 # The copyright statement and the changelog that every Debian package carries; the changelog
 # names this version and maintainer. Manual pages and changelog are gzipped in the package only.

@@ -68,6 +68,8 @@ TForm1::TForm1(FormOptions options)
     // A fixed window: it can be minimised, never maximised.
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     base::ensureDataFolder(dataFolder_);
+    playerLock_ = options_.playerLock ? std::move(options_.playerLock)
+                                      : std::make_unique<automation::PlayerLock>(dataFolder_);
 
     automation::PlayoutOptions core;
     core.dataFolder = dataFolder_;
@@ -199,6 +201,8 @@ void TForm1::onAirChanged(const std::string& text) {
 void TForm1::masterChanged() {
     LVMaster_->viewport()->update();
     refreshCount();
+    // The core may have given Master another file (the silence safeguard's emergency list).
+    showFileName();
 }
 
 void TForm1::startupTick() {

@@ -20,6 +20,7 @@
 #include "app/message_boxes.hpp"
 #include "audio/audio_types.hpp"
 #include "automation/fade_timer.hpp"
+#include "automation/player_lock.hpp"
 #include "automation/playout.hpp"
 #include "automation/recovery_journal.hpp"
 #include "base/clock.hpp"
@@ -87,6 +88,10 @@ struct FormOptions {
     // Whether the window opens its port and starts the companion programs (the music database
     // at every profile load). Window tests that are not about them leave them out.
     bool companions = true;
+    // The data folder's player lock, taken by the program before the window; null: the window
+    // takes it itself. Without the lock the window runs beside another player and leaves that
+    // player's recovery journal alone.
+    std::unique_ptr<automation::PlayerLock> playerLock;
 };
 
 // The main window: the player an operator runs. It owns the playout core, the lists and the
@@ -291,6 +296,7 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
 
     FormOptions options_;
     std::string dataFolder_;
+    std::unique_ptr<automation::PlayerLock> playerLock_;
     base::RealClock realClock_;
     const base::Clock& clock_;
     std::unique_ptr<Boxes> boxes_;

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "app/form1.hpp"
+#include "app/menu_letters.hpp"
 #include "ui/main_menu_xp.hpp"
 #include "ui/ws_list_view.hpp"
 
@@ -201,6 +202,7 @@ void TForm1::buildMenus() {
     about->setObjectName(QStringLiteral("N40"));
     connect(about, &QAction::triggered, this, &TForm1::N40Click);
     connect(aHelpContent_, &QAction::triggered, this, &TForm1::aHelpContentExecute);
+    acceptMenuLettersInEitherLayout(*MainMenuXP1_, *this);
 }
 
 void TForm1::buildToolBar() {
@@ -224,8 +226,12 @@ void TForm1::buildToolBar() {
     ToolBar1_->addSeparator();
     ToolBar1_->addActions({aSettings_, aHelpContent_});
     addToolBar(Qt::TopToolBarArea, ToolBar1_);
-    // Every button can be reached with Tab and is named by its hint.
+    // Every button can be reached with Tab and is named by its hint; the separators between the
+    // groups are no stops (a screen reader would have nothing to say there).
     for (QAction* action : ToolBar1_->actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
         if (QWidget* w = ToolBar1_->widgetForAction(action)) {
             w->setFocusPolicy(Qt::TabFocus);
             w->setAccessibleName(action->toolTip());

@@ -31,7 +31,8 @@ QString fromCore(const std::string& text) {
 }  // namespace
 
 void TForm1::startIntegration() {
-    recovery_ = std::make_unique<automation::RecoveryKeeper>(dataFolder_, *boxes_);
+    recovery_ = std::make_unique<automation::RecoveryKeeper>(dataFolder_, *boxes_,
+                                                             playerLock_->ownsFolder());
     applyIntegrationSettings(config::ReadIntegrationSettings(config::systemIniPath(dataFolder_)));
 }
 

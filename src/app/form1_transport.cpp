@@ -1,13 +1,9 @@
 // The transport row, the sliders, the switches and the keys of the window.
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
+#include "app/air_keys.hpp"
 #include "app/debug_window.hpp"
 #include "app/form1.hpp"
 #include "ui/t_bar.hpp"
@@ -15,29 +11,6 @@
 #include "ui/ws_status_bar.hpp"
 
 namespace noctiva::app {
-
-namespace {
-
-// Keys go to the player unless the operator is typing: an edit box that can be written in, a
-// spin box or a combo box keeps them.
-bool typingInto(const QWidget* focus) {
-    if (focus == nullptr) {
-        return false;
-    }
-    if (const auto* edit = qobject_cast<const QLineEdit*>(focus)) {
-        return !edit->isReadOnly();
-    }
-    if (const auto* edit = qobject_cast<const QTextEdit*>(focus)) {
-        return !edit->isReadOnly();
-    }
-    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(focus)) {
-        return !edit->isReadOnly();
-    }
-    return qobject_cast<const QAbstractSpinBox*>(focus) != nullptr ||
-           qobject_cast<const QComboBox*>(focus) != nullptr;
-}
-
-}  // namespace
 
 void TForm1::connectTransport() {
     connect(aPlay_, &QAction::triggered, this, &TForm1::aPlayExecute);
@@ -159,7 +132,10 @@ bool TForm1::FormKeyPress(QKeyEvent* event) {
         cancelAdd_ = true;
         return false;
     }
-    if ((mods & ~Qt::ShiftModifier) != 0 || typingInto(QApplication::focusWidget())) {
+    // The air keys act only where the operator works the air; elsewhere letters are typed.
+    if ((mods & ~Qt::ShiftModifier) != 0 ||
+        !airKeysReach(QApplication::focusWidget(),
+                      {pcPlaylist_, lOnAir_->parentWidget(), TBar1_->parentWidget()})) {
         return false;
     }
     const QString text = event->text().toUpper();
@@ -195,7 +171,9 @@ bool TForm1::FormKeyPress(QKeyEvent* event) {
     }
     const bool handled = playout_->HotKey(key);
     updateSwitchButtons();
-    return handled;
+    // A jingle digit does nothing else: were it let through, the list's type-ahead would move
+    // the selection to a row starting with that digit, and the next P would air that row.
+    return handled || (key >= U'1' && key <= U'9');
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -1,10 +1,18 @@
 // noctiva: the player.
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/form1.hpp"
+#include "app/instance_beacon.hpp"
+#include "app/qt_translations.hpp"
+#include "app/termination_signals.hpp"
+#include "automation/player_lock.hpp"
+#include "base/data_folder.hpp"
 #include "base/version.hpp"
 
 namespace {
@@ -48,6 +56,31 @@ EarlyAnswer earlyAnswer(int argc, char** argv) {
     return EarlyAnswer::None;
 }
 
+std::string dataFolder() {
+    std::string folder = noctiva::base::defaultDataFolder();
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+// A second start on a data folder where a player runs: the running player comes to the front,
+// and this one says so and starts nothing (a second air output, a second journal, a second
+// answer to "resume after a crash" would all be wrong).
+int reportRunningPlayer(const std::string& folder) {
+    const bool raised = noctiva::app::InstanceBeacon::askToRaise(folder);
+    const QString text = QStringLiteral("Плеер уже запущен");
+    std::fprintf(stderr, "noctiva: %s (%s)%s\n", qPrintable(text), folder.c_str(),
+                 raised ? "; its window was brought to the front" : "");
+    // On the offscreen platform nobody could see the box, let alone close it.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Noctiva"), text, QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("MessageBox"));
+        box.exec();
+    }
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,7 +106,41 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Mixtorra"));
     // The desktop matches the window to its menu entry (name and icon) by this id.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.noctiva.Noctiva"));
-    noctiva::app::TForm1 window{noctiva::app::FormOptions{}};
+    noctiva::app::installQtRussian(app);
+
+    const std::string folder = dataFolder();
+    noctiva::base::ensureDataFolder(folder);
+    auto lock = std::make_unique<noctiva::automation::PlayerLock>(folder);
+    if (lock->state() == noctiva::automation::PlayerLock::State::Busy) {
+        return reportRunningPlayer(folder);
+    }
+    if (lock->state() == noctiva::automation::PlayerLock::State::Failed) {
+        std::fprintf(stderr,
+                     "noctiva: cannot lock %s (%s); a second player on this folder "
+                     "would not be stopped\n",
+                     lock->path().c_str(), lock->error().c_str());
+    }
+    noctiva::app::InstanceBeacon beacon(folder);
+    noctiva::app::TerminationSignals stopSignals;
+
+    noctiva::app::FormOptions options;
+    options.dataFolder = folder;
+    options.playerLock = std::move(lock);
+    noctiva::app::TForm1 window{std::move(options)};
+    QObject::connect(&beacon, &noctiva::app::InstanceBeacon::raiseRequested, &window, [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
+    // Stopped by the system or by the session's end: the same close as "Выход" (the profile
+    // saved, the journal marked clean), never a death in the middle of the air.
+    QObject::connect(&stopSignals, &noctiva::app::TerminationSignals::terminationRequested, &window,
+                     [&window] { window.close(); });
+#ifndef QT_NO_SESSIONMANAGER
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window] { window.close(); });
+#endif
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.close(); });
     window.show();
     return QApplication::exec();
 }

@@ -1,5 +1,8 @@
 #include "app/schedule_editor.hpp"
 
+#include <algorithm>
+#include <memory>
+
 #include <QBrush>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -8,7 +11,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -97,6 +102,7 @@ Ttimeform::Ttimeform(automation::Schedule& schedule, const base::Clock& clock, B
     btChange_ = button(QStringLiteral("Изменить..."), "btChange", this);
 
     auto* btAdd = button(QStringLiteral("Добавить"), "btAdd", this);
+    btDelete_ = button(QStringLiteral("Удалить"), "btDelete", this);
     auto* btClear = button(QStringLiteral("Очистить"), "btClear", this);
     auto* btLoad = button(QStringLiteral("Загрузить список..."), "btLoad", this);
     auto* btSave = button(QStringLiteral("Сохранить список..."), "btSave", this);
@@ -119,8 +125,9 @@ Ttimeform::Ttimeform(automation::Schedule& schedule, const base::Clock& clock, B
     edit->addWidget(btChange_, 0, 4);
     edit->setColumnStretch(3, 1);
     auto* listButtons = new QHBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(btAdd), static_cast<QWidget*>(btClear),
-                       static_cast<QWidget*>(btLoad), static_cast<QWidget*>(btSave)}) {
+    for (QWidget* w : {static_cast<QWidget*>(btAdd), static_cast<QWidget*>(btDelete_),
+                       static_cast<QWidget*>(btClear), static_cast<QWidget*>(btLoad),
+                       static_cast<QWidget*>(btSave)}) {
         listButtons->addWidget(w);
     }
     listButtons->addStretch(1);
@@ -141,6 +148,23 @@ Ttimeform::Ttimeform(automation::Schedule& schedule, const base::Clock& clock, B
     connect(time_, &QTimeEdit::timeChanged, this, &Ttimeform::editorChanged);
     connect(file_, &QLineEdit::textChanged, this, &Ttimeform::editorChanged);
     connect(btAdd, &QPushButton::clicked, this, &Ttimeform::btAddClick);
+    connect(btDelete_, &QPushButton::clicked, this, &Ttimeform::btDeleteClick);
+    auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), rasplist_);
+    deleteKey->setContext(Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &Ttimeform::btDeleteClick);
+    rasplist_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(rasplist_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (selectedRow() == -1) {
+            return;
+        }
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("rasplistMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* remove = menu->addAction(QStringLiteral("Удалить"));
+        remove->setObjectName(QStringLiteral("mDelete"));
+        connect(remove, &QAction::triggered, this, &Ttimeform::btDeleteClick);
+        menu->popup(rasplist_->viewport()->mapToGlobal(at));
+    });
     connect(btChange_, &QPushButton::clicked, this, &Ttimeform::btChangeClick);
     connect(btClear, &QPushButton::clicked, this, &Ttimeform::btClearClick);
     connect(btLoad, &QPushButton::clicked, this, &Ttimeform::btLoadClick);
@@ -194,8 +218,9 @@ int Ttimeform::selectedRow() const {
 void Ttimeform::rasplistSelect() {
     const int row = selectedRow();
     const bool any = row != -1;
-    for (QWidget* w : {static_cast<QWidget*>(date_), static_cast<QWidget*>(time_),
-                       static_cast<QWidget*>(file_), static_cast<QWidget*>(btChange_)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(date_), static_cast<QWidget*>(time_), static_cast<QWidget*>(file_),
+          static_cast<QWidget*>(btChange_), static_cast<QWidget*>(btDelete_)}) {
         w->setEnabled(any);
     }
     if (!any) {
@@ -248,6 +273,24 @@ void Ttimeform::btAddClick() {
                      automation::ScheduleTimeText(now, schedule_.Formats), path.toStdString()});
     rasplist_->addTopLevelItem(new QTreeWidgetItem);
     showRow(static_cast<int>(rows_.size()) - 1);
+}
+
+void Ttimeform::btDeleteClick() {
+    const int row = selectedRow();
+    if (row == -1) {
+        return;
+    }
+    rows_.erase(rows_.begin() + row);
+    {
+        const QSignalBlocker block(rasplist_);
+        const std::unique_ptr<QTreeWidgetItem> gone(rasplist_->takeTopLevelItem(row));
+    }
+    // The row that took its place is selected, so Delete can go on down the list.
+    const int next = std::min(row, rasplist_->topLevelItemCount() - 1);
+    if (next >= 0) {
+        rasplist_->setCurrentItem(rasplist_->topLevelItem(next));
+    }
+    rasplistSelect();
 }
 
 void Ttimeform::btChangeClick() {

@@ -37,6 +37,8 @@ class Ttimeform final : public QDialog {
     void rasplistSelect();
     void editorChanged();
     void btAddClick();
+    // "Удалить" (the button, Delete in the list, the list's context menu): the selected row goes.
+    void btDeleteClick();
     void btChangeClick();
     void btClearClick();
     void btLoadClick();
@@ -60,6 +62,7 @@ class Ttimeform final : public QDialog {
     QTimeEdit* time_ = nullptr;
     QLineEdit* file_ = nullptr;
     QPushButton* btChange_ = nullptr;
+    QPushButton* btDelete_ = nullptr;
     QCheckBox* rightnow_ = nullptr;
     QCheckBox* cbUseDate_ = nullptr;
 };

@@ -69,9 +69,16 @@ QStringList TfrmHK::lines() {
             QStringLiteral(" Space - пауза"),
             QStringLiteral(" > - увеличить громкость"),
             QStringLiteral(" < - уменьшить громкость "),
+            QStringLiteral(" 1..9 - джинглы"),
             QStringLiteral("***"),
             QStringLiteral("T - блокнот"),
             QStringLiteral("F5 - обновление проводника"),
+            QStringLiteral("***"),
+            QStringLiteral("Эти клавиши действуют, когда"),
+            QStringLiteral("в фокусе плейлист, табло"),
+            QStringLiteral("«В эфире» или кнопки эфира."),
+            QStringLiteral("В проводнике и полях ввода"),
+            QStringLiteral("буквы и цифры печатаются."),
             QString()};
 }
 
@@ -84,7 +91,7 @@ TfrmHK::TfrmHK(QWidget* parent) : QDialog(parent) {
     text->setReadOnly(true);
     text->setPlainText(lines().join(QLatin1Char('\n')));
     text->setAccessibleName(QStringLiteral("Горячие клавиши"));
-    text->setMinimumSize(240, 250);
+    text->setMinimumSize(240, 340);
     auto* ok = new QPushButton(QStringLiteral("Ок"), this);
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setDefault(true);

@@ -224,13 +224,18 @@ void TagEditorTab::btSaveTagClick() {
     }
     media::EditedTag tag = edited();
     tag.fillBlanks();
+    if (media::SaveEditedTag(tagFileName_, tagFileKind_, tag, *messages_) !=
+        media::TagSaveResult::Written) {
+        // Nothing was stored ("No" to clearing the read-only attribute, a failed write): what the
+        // operator typed stays in the fields, still counted as typed, for another try.
+        return;
+    }
     // The blanks are shown too, so the fields show what was stored.
     artist_->setText(QString::fromStdString(tag.artist));
     title_->setText(QString::fromStdString(tag.title));
     album_->setText(QString::fromStdString(tag.album));
     year_->setText(QString::fromStdString(tag.year));
     comm_->setText(QString::fromStdString(tag.comment));
-    media::SaveEditedTag(tagFileName_, tagFileKind_, tag, *messages_);
 
     playlists::Playlist& list = currentList_();
     const int index = list.firstSelected();

@@ -1,7 +1,29 @@
 // The silence safeguard and the schedule.
+#include <filesystem>
+#include <system_error>
+
 #include "automation/playout.hpp"
 
 namespace noctiva::automation {
+
+namespace {
+
+// The silence safeguard's emergency playlist into Master, whichever tab is shown: the air comes
+// from Master, and the reserve list the operator is working on must not be replaced by it.
+// Master takes the playlist's name with its entries, so "Сохранить" can never write them over the
+// file the previous running order came from. A missing file leaves Master as it is, without a
+// word: the safeguard then plays Master's first entry, as the rules for a missing list say.
+void LoadEmergencyPlaylist(playlists::PlaylistSet& lists, const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) {
+        return;
+    }
+    if (lists.loadStackIntoMaster(path)) {
+        lists.fileName(playlists::ListId::Master) = path;
+    }
+}
+
+}  // namespace
 
 void Playout::SilenceStep() {
     const std::int32_t state = currentDeck_->GetState();
@@ -27,7 +49,8 @@ void Playout::SilenceStep() {
             }
             break;
         case 3:
-            lists_.LoadPlaylistIntoList(Quiet.QuietList);
+            LoadEmergencyPlaylist(lists_, Quiet.QuietList);
+            observer_.masterChanged();
             if (master.size() > 0) {
                 master.setHighlighted(0);
                 PlayTrack(0);

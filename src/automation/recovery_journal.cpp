@@ -176,8 +176,9 @@ bool ParseRecoveryJournal(const std::string& text, RecoveryJournal& journal, std
     return true;
 }
 
-RecoveryKeeper::RecoveryKeeper(std::string dataFolder, base::UserMessages& messages)
-    : folder_(std::move(dataFolder)), messages_(messages) {
+RecoveryKeeper::RecoveryKeeper(std::string dataFolder, base::UserMessages& messages,
+                               bool ownsFolder)
+    : folder_(std::move(dataFolder)), messages_(messages), ownsFolder_(ownsFolder) {
     if (!folder_.empty() && folder_.back() != '/') {
         folder_ += '/';
     }
@@ -202,6 +203,9 @@ RecoveryJournal RecoveryKeeper::Capture(Playout& playout, playlists::PlaylistSet
 }
 
 bool RecoveryKeeper::Save(Playout& playout, playlists::PlaylistSet& lists) {
+    if (!ownsFolder_) {
+        return false;
+    }
     const RecoveryJournal journal = Capture(playout, lists);
     const playlists::Playlist& master = lists.master();
     const std::size_t hash = hashOfRows(master);
@@ -234,6 +238,9 @@ bool RecoveryKeeper::Save(Playout& playout, playlists::PlaylistSet& lists) {
 }
 
 void RecoveryKeeper::CloseCleanly() {
+    if (!ownsFolder_) {
+        return;
+    }
     if (::unlink(JournalPath().c_str()) == 0 || errno == ENOENT) {
         return;
     }
@@ -245,7 +252,7 @@ void RecoveryKeeper::CloseCleanly() {
 RecoveryOutcome RecoveryKeeper::Offer(Playout& playout, playlists::PlaylistSet& lists,
                                       bool withoutAsking) {
     std::string text;
-    if (::access(JournalPath().c_str(), F_OK) != 0) {
+    if (!ownsFolder_ || ::access(JournalPath().c_str(), F_OK) != 0) {
         return RecoveryOutcome::Nothing;
     }
     RecoveryJournal journal;

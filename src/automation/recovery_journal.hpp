@@ -45,7 +45,12 @@ enum class RecoveryOutcome {
 // "Temp/Recovery.m3u".
 class RecoveryKeeper {
   public:
-    RecoveryKeeper(std::string dataFolder, base::UserMessages& messages);
+    // `ownsFolder`: this player holds the folder's player lock (PlayerLock). A player that does
+    // not runs beside a live one: the journal is that player's, so this keeper neither writes,
+    // removes nor offers it; an unclean journal then means a running air, not a crash.
+    RecoveryKeeper(std::string dataFolder, base::UserMessages& messages, bool ownsFolder = true);
+
+    bool OwnsFolder() const { return ownsFolder_; }
 
     std::string JournalPath() const { return folder_ + "Recovery.jnl"; }
     std::string MasterCopyPath() const { return folder_ + "Temp/Recovery.m3u"; }
@@ -60,11 +65,13 @@ class RecoveryKeeper {
 
     // At start-up: after an unclean exit, asks whether to resume (unless `withoutAsking`) and
     // resumes: Master from the copy, the switches, and the entry on air from its position.
+    // Asks nothing unless this player owns the folder.
     RecoveryOutcome Offer(Playout& playout, playlists::PlaylistSet& lists, bool withoutAsking);
 
   private:
     std::string folder_;
     base::UserMessages& messages_;
+    bool ownsFolder_;
     std::size_t masterHash_ = 0;
     bool masterSaved_ = false;
     bool failureShown_ = false;

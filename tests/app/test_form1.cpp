@@ -11,11 +11,14 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QUrl>
 #include <memory>
 #include <string>
@@ -200,7 +203,8 @@ class TestForm1 : public QObject {
         window->close();
     }
 
-    // The keys of the transport reach the core wherever the focus is, except in an edit box.
+    // The keys of the transport reach the core from the playlists, the on-air box and the
+    // transport row, never from an edit box.
     void hotKeysPlayAndStop() {
         std::unique_ptr<TForm1> window = makeWindow();
         QVERIFY(window);
@@ -220,6 +224,128 @@ class TestForm1 : public QObject {
         QTest::keyClick(master, Qt::Key_S);
         QCOMPARE(window->lists().master().highlighted(), -1);
         QVERIFY(window->playout().StopRequested());
+        window->close();
+    }
+
+    // Letters typed anywhere but the playlists, the on-air box and the transport row are typed:
+    // a folder name looked up by type-ahead in the folder tree, or in the search results, leaves
+    // the air as it is and opens no notes window. From the on-air box and the transport row the
+    // air keys act.
+    void airKeysActOnlyWhereTheAirIsWorked() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        fillMaster(*window, fx_.tones());
+        window->lists().master().selectOnly(0);
+        auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
+        master->setFocus();
+        QTest::keyClick(master, Qt::Key_P);
+        QTRY_COMPARE(window->lists().master().highlighted(), 0);
+        const std::string onAir = window->playout().CurrentDeck().GetFileName();
+        auto* notes = window->findChild<QWidget*>(QStringLiteral("NotesFrm"));
+        QVERIFY(notes);
+        QVERIFY(!notes->isVisible());
+
+        auto* pages = find<QTabWidget>(*window, "PageControl1");
+        for (const char* name : {"SHView", "LVFindResult"}) {
+            auto* widget = find<QWidget>(*window, name);
+            QVERIFY2(widget, name);
+            for (int i = 0; i < pages->count(); ++i) {
+                if (pages->widget(i)->isAncestorOf(widget)) {
+                    pages->setCurrentIndex(i);
+                }
+            }
+            widget->setFocus();
+            QTRY_VERIFY2(widget->hasFocus(), name);
+            QTest::keyClicks(widget, QStringLiteral("tmps"));
+            // The Russian layout's twins of the same keys, and a jingle digit.
+            noctiva::testing::typeText(widget, QStringLiteral("ЕЗЫ3 "));
+            QCoreApplication::processEvents();
+            QVERIFY2(!notes->isVisible(), name);
+            QCOMPARE(window->lists().master().highlighted(), 0);
+            QVERIFY2(!window->playout().StopRequested(), name);
+            QCOMPARE(window->playout().CurrentDeck().GetFileName(), onAir);
+            QCOMPARE(window->playout().CurrentDeck().GetState(), noctiva::engine::kStatePlay);
+            QVERIFY(window->playout().Jingles().empty());
+        }
+
+        // The on-air box: N goes to the next entry; the transport row: S stops.
+        auto* label = find<QWidget>(*window, "lOnAir");
+        label->setFocus();
+        QTest::keyClick(label, Qt::Key_N);
+        QTRY_COMPARE(window->lists().master().highlighted(), 1);
+        auto* play = find<QWidget>(*window, "SpeedButton2");
+        play->setFocus();
+        QTest::keyClick(play, Qt::Key_S);
+        QVERIFY(window->playout().StopRequested());
+        window->close();
+    }
+
+    // The tool bar's separators take no Tab stop; every button does.
+    void toolBarSeparatorsAreNoTabStops() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        auto* bar = find<QToolBar>(*window, "ToolBar1");
+        QVERIFY(bar);
+        int separators = 0;
+        int buttons = 0;
+        for (QAction* action : bar->actions()) {
+            QWidget* w = bar->widgetForAction(action);
+            if (w == nullptr || !action->isVisible()) {
+                continue;
+            }
+            if (action->isSeparator()) {
+                ++separators;
+                QCOMPARE(w->focusPolicy() & Qt::TabFocus, 0);
+            } else {
+                ++buttons;
+                QVERIFY(w->focusPolicy() & Qt::TabFocus);
+            }
+        }
+        QCOMPARE(separators, 5);
+        QVERIFY(buttons >= 15);
+        // Walking the Tab chain through the tool bar meets only its buttons.
+        QWidget* w = bar->widgetForAction(bar->actions().constFirst());
+        for (int i = 0; i < 200 && w != nullptr; ++i) {
+            if (bar->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) != 0) {
+                QVERIFY2(qobject_cast<QAbstractButton*>(w) != nullptr,
+                         w->metaObject()->className());
+            }
+            w = w->nextInFocusChain();
+        }
+        window->close();
+    }
+
+    // Alt with a menu title's letter opens the menu with the Russian layout (Alt+Ф) and with a
+    // Latin one, where the same key gives Alt+A.
+    void menuLettersWorkInEitherLayout_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("Alt+Ф") << 0x0424 << QStringLiteral("ф") << QStringLiteral("mFile");
+        QTest::newRow("Alt+A") << int(Qt::Key_A) << QStringLiteral("a") << QStringLiteral("mFile");
+        QTest::newRow("Alt+K (Л)")
+            << int(Qt::Key_K) << QStringLiteral("k") << QStringLiteral("mPlaylist");
+        QTest::newRow("Alt+C (С)")
+            << int(Qt::Key_C) << QStringLiteral("c") << QStringLiteral("mHelp");
+    }
+    void menuLettersWorkInEitherLayout() {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(QString, menu);
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto* popup = window->findChild<QMenu*>(menu);
+        QVERIFY(popup);
+        QVERIFY(!popup->isVisible());
+        auto* master = find<QWidget>(*window, "LVMaster");
+        master->setFocus();
+        QTest::sendKeyEvent(QTest::Press, master, static_cast<Qt::Key>(key), text, Qt::AltModifier);
+        QTest::sendKeyEvent(QTest::Release, master, static_cast<Qt::Key>(key), text,
+                            Qt::AltModifier);
+        QTRY_VERIFY(popup->isVisible());
+        popup->close();
         window->close();
     }
 

@@ -252,6 +252,35 @@ class TestJingles : public QObject {
         window->close();
     }
 
+    // A digit that fires a jingle does nothing else: with the list's current cell in the number
+    // column, the list's own type-ahead would jump to the row numbered "3", and the next P would
+    // air that row instead of the one the operator chose.
+    void aJingleDigitLeavesTheSelectionWhereItWas() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        window->playout().JingleSlots[3] = fx_.tones()[0].toStdString();
+        std::vector<QString> rows;
+        for (int i = 0; i < 8; ++i) {
+            rows.push_back(fx_.tones()[static_cast<std::size_t>(i % 2)]);
+        }
+        FormFixture::fillMaster(*window, rows);
+        auto* master = FormFixture::find<noctiva::ui::TWsListView>(*window, "LVMaster");
+        master->setFocus();
+        QTRY_VERIFY(master->hasFocus());
+        // Row 5 chosen the way the arrows choose it: current cell in the number column.
+        master->setCurrentIndex(master->model()->index(4, 0));
+        window->lists().master().selectOnly(4);
+        QCOMPARE(master->model()->index(2, 0).data().toString(), QStringLiteral("3"));
+        QTest::keyClick(master, Qt::Key_3);
+        QCOMPARE(jingleWindows(*window).size(), 1);
+        QCOMPARE(window->lists().master().selectedIndices(), std::vector<int>{4});
+        QCOMPARE(master->currentIndex().row(), 4);
+        // P airs the row that was chosen.
+        QTest::keyClick(master, Qt::Key_P);
+        QTRY_COMPARE(window->lists().master().highlighted(), 4);
+        window->close();
+    }
+
     // The editor shows the slots, fills rows one after another, removes and listens; a list
     // file loads and saves unchanged; "ОК" sets the slots and renames the menu, "Отмена" not.
     void listEditorRoundTripsAListAndSetsTheSlots() {

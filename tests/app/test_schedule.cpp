@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
@@ -235,6 +236,9 @@ class TestSchedule : public QObject {
         row(12, "the editors work only on a selected row", true, {a, b});
         row(13, "a row that fired meanwhile is not given back", true, {b});
         row(14, "unless it was edited", true, {QStringLiteral("13.12.2026|16:00:00|/c.m3u"), b});
+        row(15, "Удалить takes the selected row, the next one is selected", true, {b});
+        row(16, "Delete in the list takes the row, twice both", true, {});
+        row(17, "the list's context menu deletes, cancel keeps the schedule", false, {a, b});
     }
 
     void editorRules() {
@@ -348,6 +352,45 @@ class TestSchedule : public QObject {
                 select(form, 0);
                 file->setText(QStringLiteral("/c.m3u"));
                 break;
+            case 15: {
+                QVERIFY(!child<QPushButton>(form, "btDelete")->isEnabled());
+                select(form, 0);
+                click(form, "btDelete");
+                auto* list = child<QTreeWidget>(form, "rasplist");
+                QCOMPARE(list->topLevelItemCount(), 1);
+                QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("/b.m3u"));
+                QCOMPARE(file->text(), QStringLiteral("/b.m3u"));
+                break;
+            }
+            case 16: {
+                auto* list = child<QTreeWidget>(form, "rasplist");
+                form.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&form));
+                list->setFocus();
+                select(form, 1);
+                QTest::keyClick(list, Qt::Key_Delete);
+                QCOMPARE(list->topLevelItemCount(), 1);
+                QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("/a.m3u"));
+                QTest::keyClick(list, Qt::Key_Delete);
+                QCOMPARE(list->topLevelItemCount(), 0);
+                QVERIFY(!child<QPushButton>(form, "btDelete")->isEnabled());
+                break;
+            }
+            case 17: {
+                auto* list = child<QTreeWidget>(form, "rasplist");
+                select(form, 1);
+                Q_EMIT list->customContextMenuRequested(QPoint(5, 5));
+                auto* menu = child<QMenu>(form, "rasplistMenu");
+                QVERIFY(menu);
+                auto* remove = menu->findChild<QAction*>(QStringLiteral("mDelete"));
+                QVERIFY(remove);
+                QCOMPARE(remove->text(), QStringLiteral("Удалить"));
+                remove->trigger();
+                menu->close();
+                QCOMPARE(list->topLevelItemCount(), 1);
+                QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("/a.m3u"));
+                break;
+            }
             default:
                 QFAIL("no such case");
         }

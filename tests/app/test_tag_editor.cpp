@@ -372,6 +372,32 @@ class TestTagEditor : public QObject {
                  std::string("Queen - Somebody"));
     }
 
+    // A read-only file and "No" to clearing the attribute: nothing is written and what was
+    // typed stays in the fields, through a change of the lists too, for another try.
+    void declinedReadOnlySaveKeepsTheTypedFields() {
+        const QString path = copyOf("tagged.mp3");
+        QVERIFY(QFile::setPermissions(
+            path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        const QByteArray before = fileBytes(path);
+        auto w = windowShowing(path);
+        QVERIFY(w);
+        type(*w, "title", QStringLiteral("Somebody"));
+        type(*w, "artist", QStringLiteral("Freddie"));
+        save(*w);
+        QCOMPARE(fx_.boxes().size(), std::size_t{1});
+        QVERIFY2(fx_.boxes().front().find("Снять") != std::string::npos,
+                 fx_.boxes().front().c_str());
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(text(*w, "title"), QStringLiteral("Somebody"));
+        QCOMPARE(text(*w, "artist"), QStringLiteral("Freddie"));
+        FormFixture::fillMaster(*w, {path});
+        w->lists().master().selectOnly(0);
+        QTest::qWait(100);
+        QCOMPARE(text(*w, "title"), QStringLiteral("Somebody"));
+        QCOMPARE(text(*w, "artist"), QStringLiteral("Freddie"));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
     // "Файл:" shortens a long path by its inner folders first.
     void shortenedPath() {
         const QFontMetrics metrics(QApplication::font());

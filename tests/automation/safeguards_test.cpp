@@ -66,6 +66,36 @@ TEST_F(Safeguards, TheEmergencyPlaylistIsLoadedAndPlayed) {
     EXPECT_EQ(lists_.master().size(), 1);
 }
 
+TEST_F(Safeguards, TheEmergencyPlaylistGoesIntoMasterUnderItsOwnName) {
+    // Master came from a file; the operator works on the reserve list when the air falls silent.
+    const std::string previous = dir_.file("running-order.m3u");
+    lists_.fileName(playlists::ListId::Master) = previous;
+    lists_.setCurrentList(playlists::ListId::Slave);
+    lists_.AddFile(Track("reserve.wav", 0.2f, 1.0));
+    const std::string emergency = Track("emergency.wav", 0.3f, 2.0);
+    noctiva::test::writeFile(dir_.file("emergency.m3u"),
+                             "#EXTM3U\r\n#EXTINF:2,Emergency\r\n" + emergency + "\r\n");
+    playout_->Quiet = QuietSettings{true, 1, 3, dir_.file("emergency.m3u")};
+    Run(1100);
+    ASSERT_EQ(Starts(), 1);
+    EXPECT_EQ(playout_->CurrentDeck().GetFileName(), emergency);
+    ASSERT_EQ(lists_.master().size(), 1);
+    // A save of Master now writes the emergency playlist's own file, never the running order's.
+    EXPECT_EQ(lists_.fileName(playlists::ListId::Master), dir_.file("emergency.m3u"));
+    EXPECT_EQ(lists_.slave().size(), 1);
+    EXPECT_EQ(lists_.fileName(playlists::ListId::Slave), playlists::kNoName);
+
+    // A missing emergency playlist changes neither Master nor its name.
+    lists_.setCurrentList(playlists::ListId::Master);
+    lists_.fileName(playlists::ListId::Master) = previous;
+    playout_->Quiet.QuietList = dir_.file("gone.m3u");
+    playout_->aStop();
+    Run(1500);
+    EXPECT_EQ(lists_.fileName(playlists::ListId::Master), previous);
+    EXPECT_EQ(lists_.master().size(), 1);
+    EXPECT_TRUE(recorder_.messages.empty());
+}
+
 TEST_F(Safeguards, EveryStartWritesAReportLineAndTheFolderIsMadeWhenMissing) {
     ASSERT_FALSE(std::filesystem::exists(dir_.file("Report")));
     lists_.master().setHighlighted(0);
