@@ -97,6 +97,11 @@ std::vector<FakeIcecast::Time> FakeIcecast::logins() const {
     return logins_;
 }
 
+std::vector<std::string> FakeIcecast::titles() const {
+    std::lock_guard guard(lock_);
+    return titles_;
+}
+
 std::vector<FakeIcecast::Time> FakeIcecast::attempts() const {
     std::lock_guard guard(lock_);
     return attempts_;
@@ -106,15 +111,29 @@ bool FakeIcecast::answer(Client& client) {
     const bool credentials = client.request.find("Authorization: Basic ") != std::string::npos;
     const bool source =
         client.request.rfind("SOURCE ", 0) == 0 || client.request.rfind("PUT ", 0) == 0;
-    client.request.clear();
     if (!source) {
-        // A title update (GET /admin/metadata) on a connection of its own.
+        // A title update (GET /admin/metadata) on a connection of its own; like the login, it
+        // is asked for credentials first.
+        if (!credentials) {
+            client.request.clear();
+            sendAll(client.fd,
+                    "HTTP/1.0 401 Authentication Required\r\nWWW-Authenticate: Basic "
+                    "realm=\"Icecast2 Server\"\r\nContent-Length: 0\r\n\r\n");
+            return true;
+        }
+        if (const std::size_t song = client.request.find("song="); song != std::string::npos) {
+            const std::size_t end = client.request.find_first_of("& ", song);
+            std::lock_guard guard(lock_);
+            titles_.push_back(client.request.substr(song + 5, end - song - 5));
+        }
+        client.request.clear();
         sendAll(client.fd,
                 "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n<?xml version=\"1.0\"?>\n"
                 "<iceresponse><message>Metadata update successful</message><return>1</return>"
                 "</iceresponse>\n");
         return false;
     }
+    client.request.clear();
     if (!credentials) {
         {
             std::lock_guard guard(lock_);

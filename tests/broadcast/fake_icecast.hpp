@@ -37,6 +37,8 @@ class FakeIcecast {
     // without credentials, as libshout's first).
     std::vector<Time> logins() const;
     std::vector<Time> attempts() const;
+    // The titles sent as metadata ("song=" of each update, as sent).
+    std::vector<std::string> titles() const;
 
   private:
     struct Client {
@@ -60,6 +62,7 @@ class FakeIcecast {
     mutable std::mutex lock_;
     std::vector<Time> logins_;
     std::vector<Time> attempts_;
+    std::vector<std::string> titles_;
     std::thread thread_;
 };
 

@@ -40,6 +40,7 @@ struct Outcome {
     std::set<std::string> messages;
     std::vector<int> waits;  // each new wait the stream announced
     std::vector<Time> logins;
+    std::vector<std::string> titles;
     std::optional<Time> ready;  // when the server became ready for a new login
     double longestPump = 0;     // seconds the reader of the air spent in one pump()
     std::uint64_t tapDropped = 0;
@@ -68,6 +69,10 @@ Outcome run(int port, const std::string& logFolder, double limit,
     base::RealClock clock;
     {
         AirOutputs outputs(system, clock, settings, false);
+        // As the window does at its start, before anything is on air; then one entry, told
+        // twice.
+        outputs.setTitle("", "");
+        outputs.setTitle("Noctiva", "Fault table");
         outputs.setTitle("Noctiva", "Fault table");
         std::vector<float> block(2 * kRate / 50);
         const auto begin = std::chrono::steady_clock::now();
@@ -185,6 +190,7 @@ TEST(StreamFaults, NoticedInTimeRetriedSoonAndToldAsTheyAre) {
             }
             if (server != nullptr) {
                 outcome.logins = server->logins();
+                outcome.titles = server->titles();
                 if (c.server == Server::StopsReading && !outcome.logins.empty()) {
                     // It stopped reading as soon as the source was in.
                     outcome.ready = outcome.logins.front();
@@ -218,6 +224,9 @@ TEST(StreamFaults, NoticedInTimeRetriedSoonAndToldAsTheyAre) {
         } else {
             EXPECT_TRUE(o.logins.empty());
         }
+        // The title once for each connection: never blank, never twice.
+        EXPECT_EQ(o.titles,
+                  std::vector<std::string>(o.logins.size(), "Noctiva%20%2d%20Fault%20table"));
         // Whatever the server did, the reader of the air never waited for it: the logger has
         // every frame.
         EXPECT_LT(o.longestPump, 2.0);
