@@ -195,6 +195,19 @@ TEST_F(IcecastServer, SecondSourceOnABusyMountIsToldSo) {
     EXPECT_EQ(first.status().stream.state, StreamState::Connected);
 }
 
+// Opus runs at 48 kHz whatever the air's rate, and the mount says so to its listeners.
+TEST_F(IcecastServer, OpusMountAnnouncesItsRealRate) {
+    AirOutputSettings settings;
+    settings.stream = this->settings(Codec::Opus);
+    AirOutputs outputs(system_, clock_, settings, false);
+    play(outputs, 5, [&] { return outputs.status().stream.connections == 1; });
+    ASSERT_EQ(outputs.status().stream.connections, 1) << outputs.status().stream.message;
+    play(outputs, 1);
+    const std::string page = statusPage();
+    EXPECT_TRUE(contains(page, "samplerate=48000")) << page;
+    EXPECT_FALSE(contains(page, "44100")) << page;
+}
+
 TEST_F(IcecastServer, OggStreamCarriesTheTitleInItsComments) {
     AirOutputSettings settings;
     settings.stream = this->settings(Codec::Vorbis);
