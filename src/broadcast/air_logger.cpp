@@ -319,7 +319,12 @@ void AirLogger::dropFile() {
 }
 
 void AirLogger::endHour(std::uint64_t clock) {
-    if (encoder_ && !encoder_->finish()) {
+    if (encoder_ && encoder_->finish()) {
+        // The encoder's last frames (all of a very short hour) come out only now.
+        if (file_->size() > goodSize_) {
+            audioInFile_ = true;
+        }
+    } else if (encoder_) {
         // The end of the file (the encoder's last frames, the header) is missing.
         const std::string what = "cannot finish '" + path_ + "' (" +
                                  (!writeError_.empty() ? writeError_ : encoder_->error()) + ")";

@@ -121,6 +121,20 @@ TEST(AirLogger, RestartWithinTheHourKeepsTheEarlierFile) {
     EXPECT_TRUE(fs::exists(dir.path() + "/2026-03-14_09 (2).mp3"));
 }
 
+// A moment of air, less than the encoder holds back before its first page: the file is kept, with
+// that moment in it (a stream this short decodes padded to the codec's shortest block).
+TEST(AirLogger, AirShorterThanTheEncoderHoldsIsKept) {
+    noctiva::test::TempDir dir;
+    {
+        AirLogger logger({dir.path() + "/", Codec::Vorbis, 64, 0}, 8000);
+        std::vector<audio::StereoFrame> frames(300, audio::StereoFrame{0.2f, 0.2f});
+        logger.write(frames.data(), frames.size(), 0, localTime(2026, 3, 14, 9, 10, 0));
+    }
+    const std::vector<float> kept = decodeFile(dir.file("2026-03-14_09.ogg"), 8000);
+    ASSERT_GE(kept.size(), 2u * 300);
+    EXPECT_NEAR(kept[2 * 150], 0.2f, 0.05f);
+}
+
 TEST(AirLogger, UnwritableFolderIsReportedAndNothingElseHappens) {
     noctiva::test::TempDir dir;
     noctiva::test::writeFile(dir.file("blocker"), "x");
