@@ -177,7 +177,7 @@ void FakeIcecast::serve() {
         }
         for (const Client& c : clients_) {
             // A server that stopped reading leaves its logged-in source unread.
-            const bool reads = !(c.loggedIn && mode_ == Mode::StopsReading);
+            const bool reads = mode_ != Mode::Mute && !(c.loggedIn && mode_ == Mode::StopsReading);
             polled.push_back({c.fd, static_cast<short>(reads ? POLLIN : 0), 0});
         }
         if (::poll(polled.data(), polled.size(), 20) <= 0) {

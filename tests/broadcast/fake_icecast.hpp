@@ -20,6 +20,7 @@ class FakeIcecast {
         Healthy,       // logs the source in and reads all it sends
         StopsReading,  // logs the source in, then never reads again
         BusyMount,     // 403 "Mountpoint in use", as for a mount that has a source already
+        Mute,          // takes the connection and never reads or answers anything
     };
 
     explicit FakeIcecast(Mode mode);

@@ -23,7 +23,7 @@ double secondsBetween(Time from, Time to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-enum class Server { StopsReading, BusyMount, ClosedPort, Restarts };
+enum class Server { StopsReading, Mute, BusyMount, ClosedPort, Restarts };
 
 struct Case {
     const char* name;
@@ -115,6 +115,13 @@ TEST(StreamFaults, NoticedInTimeRetriedSoonAndToldAsTheyAre) {
          {"сервер перестал принимать поток"},
          {1},
          9.0},
+        // The login is not answered for 5 s: given up, and the host (which took the
+        // connection) tried again soon.
+        {"server takes the connection and never answers",
+         Server::Mute,
+         {"сервер не ответил на вход источника"},
+         {1, 2},
+         {}},
         {"mount busy", Server::BusyMount, {"точка монтирования занята"}, {1, 2, 4, 5}, {}},
         {"port closed", Server::ClosedPort, {"сервер не отвечает (порт закрыт)"}, {1, 2, 4, 5}, {}},
         // Away for 8.5 s: the waits stop growing at 5 s, so the stream is back within 5 s of
@@ -138,6 +145,9 @@ TEST(StreamFaults, NoticedInTimeRetriedSoonAndToldAsTheyAre) {
             case Server::StopsReading:
                 servers.push_back(std::make_unique<FakeIcecast>(FakeIcecast::Mode::StopsReading));
                 break;
+            case Server::Mute:
+                servers.push_back(std::make_unique<FakeIcecast>(FakeIcecast::Mode::Mute));
+                break;
             case Server::BusyMount:
                 servers.push_back(std::make_unique<FakeIcecast>(FakeIcecast::Mode::BusyMount));
                 break;
@@ -157,6 +167,11 @@ TEST(StreamFaults, NoticedInTimeRetriedSoonAndToldAsTheyAre) {
                     outcome = run(port, logFolder, 15, [server](const Outcome&, double) {
                         return server->logins().size() >= 2;
                     });
+                    break;
+                case Server::Mute:
+                    // Two logins given up, each after 5 s, and the third begun.
+                    outcome = run(port, logFolder, 14,
+                                  [](const Outcome& o, double) { return o.waits.size() >= 2; });
                     break;
                 case Server::BusyMount:
                     // Five attempts: four waits.
@@ -235,7 +250,9 @@ TEST(StreamFaults, NoticedInTimeRetriedSoonAndToldAsTheyAre) {
         EXPECT_EQ(o.loggerError, "");
     }
     // The busy mount: each attempt follows the last by the wait announced.
-    const std::vector<Time> attempts = servers[1]->attempts();
+    const auto busy = std::find_if(std::begin(cases), std::end(cases),
+                                   [](const Case& c) { return c.server == Server::BusyMount; });
+    const std::vector<Time> attempts = servers[busy - std::begin(cases)]->attempts();
     ASSERT_GE(attempts.size(), 5u);
     const double expected[] = {1, 2, 4, 5};
     for (std::size_t k = 0; k < 4; ++k) {
