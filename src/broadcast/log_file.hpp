@@ -35,7 +35,8 @@ enum class LogOpen {
     // A new regular file that did not exist a moment ago (never through a link, never over
     // anything else).
     CreateNew,
-    // What is there already, written in place: a pipe, a device, or an empty file of ours.
+    // What is there already, written in place from its start: a pipe, a device, or an empty
+    // file (nothing in it to lose).
     InPlace,
 };
 
