@@ -87,7 +87,7 @@ void BM_StreamAndLoggerEncoding(benchmark::State& state) {
     const std::string folder = "/tmp/noctiva-bench-air-logger/";
     std::filesystem::remove_all(folder);
     broadcast::AirLogger logger({folder, broadcast::Codec::Mp3, 128, 0}, 44100);
-    logger.anchor(0, std::chrono::system_clock::now());
+    const auto start = std::chrono::system_clock::now();
     std::string error;
     broadcast::EncoderSettings settings;
     settings.codec = broadcast::Codec::Mp3;
@@ -106,7 +106,8 @@ void BM_StreamAndLoggerEncoding(benchmark::State& state) {
     for (auto _ : state) {
         for (std::size_t at = 0; at < second.size(); at += audio::AirBlock::kFrames) {
             const std::size_t n = std::min(audio::AirBlock::kFrames, second.size() - at);
-            logger.write(second.data() + at, n, clock);
+            logger.write(second.data() + at, n, clock,
+                         start + std::chrono::microseconds(clock * 1000000 / 44100));
             stream->encode(second.data() + at, n);
             clock += n;
         }

@@ -2,6 +2,10 @@
 
 #include <chrono>
 
+#include <csignal>
+
+#include <pthread.h>
+
 namespace noctiva::broadcast {
 
 namespace {
@@ -52,7 +56,7 @@ std::string statusText(const AirOutputsStatus& status) {
 }
 
 AirOutputs::AirOutputs(audio::AudioSystem& audio, const base::Clock& clock,
-                       const AirOutputSettings& settings, bool threaded)
+                       const AirOutputSettings& settings, bool threaded, LogFileSystem* logFiles)
     : audio_(audio),
       clock_(clock),
       rate_(audio.sampleRate() > 0 ? audio.sampleRate() : 44100),
@@ -61,11 +65,18 @@ AirOutputs::AirOutputs(audio::AudioSystem& audio, const base::Clock& clock,
         stream_ = std::make_unique<IcecastStream>(*settings.stream, rate_);
     }
     if (settings.logger) {
-        logger_ = std::make_unique<AirLogger>(*settings.logger, rate_);
+        logger_ = std::make_unique<AirLogger>(*settings.logger, rate_, logFiles);
+        loggerStatus_.logging = true;
     }
     audio_.setAirTap(&tap_);
     if (threaded) {
         thread_ = std::thread([this] {
+            // A logger writing into a pipe whose reader left gets EPIPE, not the end of the
+            // program.
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
             while (!stop_.load(std::memory_order_acquire)) {
                 pump();
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -75,31 +86,55 @@ AirOutputs::AirOutputs(audio::AudioSystem& audio, const base::Clock& clock,
 }
 
 AirOutputs::~AirOutputs() {
+    close();
+}
+
+void AirOutputs::close() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
     stop_.store(true, std::memory_order_release);
     if (thread_.joinable()) {
         thread_.join();
     }
     audio_.setAirTap(nullptr);
     pump();
-    std::lock_guard guard(loggerLock_);
     if (logger_) {
         logger_->close();
+        publishLoggerStatus();
     }
 }
 
 void AirOutputs::anchor(std::uint64_t frame, base::WallTime time) {
-    std::lock_guard guard(loggerLock_);
+    std::lock_guard guard(anchorLock_);
     anchorFrame_ = frame;
     anchorTime_ = time;
-    if (logger_) {
-        logger_->anchor(frame, time);
+}
+
+base::WallTime AirOutputs::mixedAt(std::uint64_t frame) const {
+    {
+        std::lock_guard guard(anchorLock_);
+        if (anchorFrame_) {
+            const auto delta =
+                static_cast<std::int64_t>(frame) - static_cast<std::int64_t>(*anchorFrame_);
+            return anchorTime_ + std::chrono::microseconds(delta * 1000000 / rate_);
+        }
     }
+    // The block was mixed as many frames ago as the sample clock has moved on since.
+    const auto behind = static_cast<std::int64_t>(audio_.sampleClock() - frame);
+    return clock_.wallNow() - std::chrono::microseconds(behind * 1000000 / rate_);
 }
 
 void AirOutputs::pump() {
     audio::AirBlock block;
+    bool fed = false;
     while (tap_.pop(block)) {
         feed(block);
+        fed = true;
+    }
+    if (fed && logger_) {
+        publishLoggerStatus();
     }
 }
 
@@ -107,17 +142,17 @@ void AirOutputs::feed(const audio::AirBlock& block) {
     if (stream_) {
         stream_->feed(block.samples.data(), block.frames);
     }
-    std::lock_guard guard(loggerLock_);
     if (logger_) {
-        if (!logger_->anchored()) {
-            // The block was mixed as many frames ago as the clock has moved on since.
-            const std::uint64_t now = audio_.sampleClock();
-            const auto behind = static_cast<std::int64_t>(now - block.clock);
-            logger_->anchor(block.clock,
-                            clock_.wallNow() - std::chrono::microseconds(behind * 1000000 / rate_));
-        }
-        logger_->write(block.samples.data(), block.frames, block.clock);
+        logger_->write(block.samples.data(), block.frames, block.clock, mixedAt(block.clock));
     }
+}
+
+void AirOutputs::publishLoggerStatus() {
+    std::lock_guard guard(statusLock_);
+    loggerStatus_.loggerFile = logger_->currentFile();
+    loggerStatus_.loggerError = logger_->error();
+    loggerStatus_.loggerLostFrames = logger_->lostFrames();
+    loggerStatus_.loggerFailure = logger_->firstFailure();
 }
 
 void AirOutputs::setTitle(const std::string& artist, const std::string& title) {
@@ -128,17 +163,13 @@ void AirOutputs::setTitle(const std::string& artist, const std::string& title) {
 
 AirOutputsStatus AirOutputs::status() const {
     AirOutputsStatus s;
+    {
+        std::lock_guard guard(statusLock_);
+        s = loggerStatus_;
+    }
     if (stream_) {
         s.streaming = true;
         s.stream = stream_->status();
-    }
-    {
-        std::lock_guard guard(loggerLock_);
-        if (logger_) {
-            s.logging = true;
-            s.loggerFile = logger_->currentFile();
-            s.loggerError = logger_->error();
-        }
     }
     s.tapDroppedFrames = tap_.droppedFrames();
     return s;

@@ -81,9 +81,15 @@ int codecRate(const AVCodec* codec, int wanted) {
 
 }  // namespace
 
+int encodedSampleRate(Codec codec, int inputRate) {
+    const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName(codec));
+    return encoder != nullptr ? codecRate(encoder, inputRate) : inputRate;
+}
+
 struct AudioEncoder::State {
     EncoderSettings settings;
     Write write;
+    Seek seek;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwrContext* swr = nullptr;
@@ -91,7 +97,6 @@ struct AudioEncoder::State {
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     AVStream* stream = nullptr;
-    bool ownsFile = false;
     bool headerWritten = false;
     bool finished = false;
     std::int64_t nextPts = 0;
@@ -101,9 +106,9 @@ struct AudioEncoder::State {
 
     ~State() {
         if (format != nullptr) {
-            if (ownsFile) {
-                avio_closep(&format->pb);
-            } else if (format->pb != nullptr) {
+            // Nothing more is written: what is still buffered belongs to a failed or spent
+            // output.
+            if (format->pb != nullptr) {
                 av_freep(&format->pb->buffer);
                 avio_context_free(&format->pb);
             }
@@ -123,7 +128,7 @@ struct AudioEncoder::State {
         return false;
     }
 
-    bool open(const std::string& path) {
+    bool open() {
         const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName(settings.codec));
         if (encoder == nullptr) {
             return fail(std::string("the ") + encoderName(settings.codec) +
@@ -182,29 +187,20 @@ struct AudioEncoder::State {
         }
 
         AVDictionary* options = nullptr;
-        if (path.empty()) {
-            constexpr int kBuffer = 4096;
-            auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
-            format->pb = avio_alloc_context(
-                buffer, kBuffer, 1, this, nullptr,
-                [](void* opaque, std::uint8_t* data, int size) -> int {
-                    auto* self = static_cast<State*>(opaque);
-                    return self->write(data, static_cast<std::size_t>(size)) ? size : AVERROR(EIO);
-                },
-                nullptr);
-            if (format->pb == nullptr) {
-                av_free(buffer);
-                return fail("out of memory");
-            }
-            format->flags |= AVFMT_FLAG_CUSTOM_IO;
-            // A listener joins at any moment: no tag block in front, no header to seek back to.
+        constexpr int kBuffer = 4096;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kBuffer));
+        format->pb = avio_alloc_context(buffer, kBuffer, 1, this, nullptr, &State::writeOutput,
+                                        seek ? &State::seekOutput : nullptr);
+        if (format->pb == nullptr) {
+            av_free(buffer);
+            return fail("out of memory");
+        }
+        format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        if (!seek) {
+            // A listener joins at any moment, and a continuation follows an earlier stream: no
+            // tag block in front, no header to seek back to.
             av_dict_set(&options, "id3v2_version", "0", 0);
             av_dict_set(&options, "write_xing", "0", 0);
-        } else {
-            if ((rc = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
-                return fail("cannot create '" + path + "'", rc);
-            }
-            ownsFile = true;
         }
         if (settings.codec != Codec::Mp3) {
             // Short pages keep a listener's delay and a reconnect's loss small.
@@ -216,6 +212,29 @@ struct AudioEncoder::State {
             return fail("cannot write the header", rc);
         }
         headerWritten = true;
+        return flushOutput();
+    }
+
+    static int writeOutput(void* opaque, std::uint8_t* data, int size) {
+        auto* self = static_cast<State*>(opaque);
+        return self->write(data, static_cast<std::size_t>(size)) ? size : AVERROR(EIO);
+    }
+
+    static std::int64_t seekOutput(void* opaque, std::int64_t offset, int whence) {
+        if ((whence & AVSEEK_SIZE) != 0) {
+            return AVERROR(ENOSYS);
+        }
+        const std::int64_t at = static_cast<State*>(opaque)->seek(offset, whence & ~AVSEEK_FORCE);
+        return at < 0 ? AVERROR(EIO) : at;
+    }
+
+    // Hands what the container layer holds to the callback, so the output ends on a whole
+    // frame or page.
+    bool flushOutput() {
+        avio_flush(format->pb);
+        if (format->pb->error < 0) {
+            return fail("writing failed", format->pb->error);
+        }
         return true;
     }
 
@@ -291,24 +310,13 @@ struct AudioEncoder::State {
 AudioEncoder::AudioEncoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
 AudioEncoder::~AudioEncoder() = default;
 
-std::unique_ptr<AudioEncoder> AudioEncoder::toFile(const std::string& path,
-                                                   const EncoderSettings& settings,
-                                                   std::string& error) {
-    auto state = std::make_unique<State>();
-    state->settings = settings;
-    if (path.empty() || !state->open(path)) {
-        error = path.empty() ? "no file name" : state->error;
-        return nullptr;
-    }
-    return std::unique_ptr<AudioEncoder>(new AudioEncoder(std::move(state)));
-}
-
 std::unique_ptr<AudioEncoder> AudioEncoder::toStream(Write write, const EncoderSettings& settings,
-                                                     std::string& error) {
+                                                     std::string& error, Seek seek) {
     auto state = std::make_unique<State>();
     state->settings = settings;
     state->write = std::move(write);
-    if (!state->open({})) {
+    state->seek = std::move(seek);
+    if (!state->open()) {
         error = state->error;
         return nullptr;
     }
@@ -330,7 +338,7 @@ bool AudioEncoder::encode(const audio::StereoFrame* frames, std::size_t count) {
             return false;
         }
     }
-    return true;
+    return s.flushOutput();
 }
 
 bool AudioEncoder::finish() {
@@ -355,8 +363,7 @@ bool AudioEncoder::finish() {
     if ((rc = av_write_trailer(s.format)) < 0) {
         return s.fail("writing failed", rc);
     }
-    avio_flush(s.format->pb);
-    return true;
+    return s.flushOutput();
 }
 
 std::uint64_t AudioEncoder::framesIn() const {

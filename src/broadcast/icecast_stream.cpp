@@ -4,6 +4,8 @@
 #include <chrono>
 #include <mutex>
 
+#include "broadcast/stream_connection.hpp"
+
 #include <csignal>
 
 #include <pthread.h>
@@ -13,14 +15,25 @@ namespace noctiva::broadcast {
 
 namespace {
 
-constexpr int kMaxRetrySeconds = 30;
-constexpr auto kConnectTimeout = std::chrono::seconds(10);
-// Seconds of encoded sound the connection may hold unsent before the server counts as stalled.
-constexpr int kStallSeconds = 5;
+using namespace std::chrono_literals;
+
+// The longest wait between attempts while the server's host answers (a restart, a busy mount)
+// and while it does not.
+constexpr int kMaxRetryAnswering = 5;
+constexpr int kMaxRetrySilent = 30;
+// A login the server does not answer, and a connection over which nothing goes out, for this
+// long count as a stalled server.
+constexpr auto kStall = 5s;
+// The questions asked to explain a failure.
+constexpr auto kProbeTimeout = 1500ms;
 
 void initLibrary() {
     static std::once_flag once;
     std::call_once(once, [] { shout_init(); });
+}
+
+std::string joinTitle(const std::string& artist, const std::string& title) {
+    return artist.empty() ? title : title.empty() ? artist : artist + " - " + title;
 }
 
 }  // namespace
@@ -66,8 +79,15 @@ void IcecastStream::feed(const audio::StereoFrame* frames, std::size_t count) {
 }
 
 void IcecastStream::setTitle(const std::string& artist, const std::string& title) {
+    if (artist.empty() && title.empty()) {
+        // Nothing to announce: the listeners keep the last title rather than a blank one.
+        return;
+    }
     {
         std::lock_guard guard(lock_);
+        if (artist == artist_ && title == title_) {
+            return;  // the same entry told twice
+        }
         artist_ = artist;
         title_ = title;
         titleChanged_ = true;
@@ -80,17 +100,19 @@ StreamStatus IcecastStream::status() const {
     return status_;
 }
 
-bool IcecastStream::connect(std::string& message) {
+bool IcecastStream::connect(std::string& message, bool& hostAnswered) {
+    hostAnswered = false;
     auto handle = std::make_unique<ShoutHandle>();
     handle->shout = shout_new();
     shout_t* s = handle->shout;
     if (s == nullptr) {
-        message = "out of memory";
+        message = "нет памяти";
         return false;
     }
     const unsigned format = settings_.codec == Codec::Mp3 ? SHOUT_FORMAT_MP3 : SHOUT_FORMAT_OGG;
     const std::string bitrate = std::to_string(settings_.bitrateKbps);
-    const std::string rate = std::to_string(rate_);
+    // What the listeners get: Opus runs at 48 kHz whatever the air's rate.
+    const std::string rate = std::to_string(encodedSampleRate(settings_.codec, rate_));
     if (shout_set_host(s, settings_.host.c_str()) != SHOUTERR_SUCCESS ||
         shout_set_port(s, static_cast<unsigned short>(settings_.port)) != SHOUTERR_SUCCESS ||
         shout_set_mount(s, settings_.mount.c_str()) != SHOUTERR_SUCCESS ||
@@ -103,39 +125,102 @@ bool IcecastStream::connect(std::string& message) {
         shout_set_audio_info(s, SHOUT_AI_SAMPLERATE, rate.c_str()) != SHOUTERR_SUCCESS ||
         shout_set_audio_info(s, SHOUT_AI_CHANNELS, "2") != SHOUTERR_SUCCESS ||
         shout_set_nonblocking(s, SHOUT_BLOCKING_NONE) != SHOUTERR_SUCCESS) {
-        message = shout_get_error(s);
+        message = std::string("настройка соединения: ") + shout_get_error(s);
         return false;
     }
     if (!settings_.name.empty()) {
         (void)shout_set_meta(s, SHOUT_META_NAME, settings_.name.c_str());
     }
+    const std::vector<int> before = socketsToPort(settings_.port);
     int rc = shout_open(s);
-    const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + kStall;
+    bool timedOut = false;
     while (rc == SHOUTERR_BUSY || rc == SHOUTERR_RETRY) {
         {
             std::unique_lock guard(lock_);
-            if (wake_.wait_for(guard, std::chrono::milliseconds(20), [this] { return stop_; })) {
-                message = "stopped";
+            if (wake_.wait_for(guard, 20ms, [this] { return stop_; })) {
+                message = "остановлено";
                 return false;
             }
         }
         if (std::chrono::steady_clock::now() > deadline) {
-            message = "no answer from the server";
-            return false;
+            timedOut = true;
+            break;
         }
         rc = shout_get_connected(s);
     }
-    if (rc != SHOUTERR_SUCCESS && rc != SHOUTERR_CONNECTED) {
-        message = rc == SHOUTERR_NOLOGIN ? "the server refused the login" : shout_get_error(s);
+    if (timedOut || (rc != SHOUTERR_SUCCESS && rc != SHOUTERR_CONNECTED)) {
+        explainFailure(rc, shout_get_error(s), timedOut, message, hostAnswered);
         return false;
+    }
+    hostAnswered = true;
+    // libshout does not show its socket; the one to the server's port that was not there
+    // before is it. Without it, a stall shows only once the kernel's buffers are full.
+    socket_ = -1;
+    std::vector<int> opened;
+    for (const int fd : socketsToPort(settings_.port)) {
+        if (std::find(before.begin(), before.end(), fd) == before.end()) {
+            opened.push_back(fd);
+        }
+    }
+    if (opened.size() == 1) {
+        socket_ = opened.front();
     }
     shout_ = std::move(handle);
     return true;
 }
 
+void IcecastStream::explainFailure(int code, const std::string& libraryError, bool timedOut,
+                                   std::string& message, bool& hostAnswered) const {
+    if (code == SHOUTERR_NOLOGIN) {
+        hostAnswered = true;
+        // libshout says only that the login failed; the server's own answer tells a busy mount
+        // from a wrong password. Asked again in the clear only where the login was in the
+        // clear anyway.
+        const int status =
+            settings_.tls ? 0
+                          : sourceLoginStatus(settings_.host, settings_.port, settings_.mount,
+                                              settings_.user, settings_.password, kProbeTimeout);
+        if (status == 403 || status == 409) {
+            message = "точка монтирования занята";
+        } else if (status == 401) {
+            message = "сервер не принял имя или пароль источника";
+        } else if (status >= 300) {
+            message = "сервер отказал во входе (HTTP " + std::to_string(status) + ")";
+        } else {
+            message = "сервер отказал во входе";
+        }
+        return;
+    }
+    if (code == SHOUTERR_NOTLS || code == SHOUTERR_TLSBADCERT) {
+        hostAnswered = true;
+        message = code == SHOUTERR_NOTLS ? "сервер не поддерживает шифрованное соединение"
+                                         : "сертификат сервера не принят";
+        return;
+    }
+    switch (probeTcp(settings_.host, settings_.port, kProbeTimeout)) {
+        case TcpAnswer::Refused:
+            hostAnswered = true;
+            message = "сервер не отвечает (порт закрыт)";
+            break;
+        case TcpAnswer::Silent:
+            message = "сервер не отвечает";
+            break;
+        case TcpAnswer::UnknownHost:
+            message = "сервер не найден: " + settings_.host;
+            break;
+        case TcpAnswer::Accepted:
+            hostAnswered = true;
+            message = timedOut ? "сервер не ответил на вход источника"
+                               : "ошибка соединения: " + libraryError;
+            break;
+    }
+}
+
 void IcecastStream::disconnect() {
     encoder_.reset();
     shout_.reset();
+    socket_ = -1;
 }
 
 bool IcecastStream::startEncoder(std::string& message) {
@@ -148,12 +233,11 @@ bool IcecastStream::startEncoder(std::string& message) {
         encoding.artist = artist_;
         encoding.title = title_;
         if (settings_.codec != Codec::Mp3) {
-            status_.title = artist_.empty()  ? title_
-                            : title_.empty() ? artist_
-                                             : artist_ + " - " + title_;
+            status_.title = joinTitle(artist_, title_);
         }
     }
     sendFailed_ = false;
+    std::string error;
     encoder_ = AudioEncoder::toStream(
         [this](const std::uint8_t* data, std::size_t size) {
             if (shout_ == nullptr || sendFailed_) {
@@ -166,7 +250,10 @@ bool IcecastStream::startEncoder(std::string& message) {
             }
             return true;
         },
-        encoding, message);
+        encoding, error);
+    if (encoder_ == nullptr) {
+        message = sendFailed_ ? "соединение разорвано" : "кодировщик: " + error;
+    }
     return encoder_ != nullptr;
 }
 
@@ -174,7 +261,7 @@ bool IcecastStream::sendTitleMetadata() {
     std::string text;
     {
         std::lock_guard guard(lock_);
-        text = artist_.empty() ? title_ : title_.empty() ? artist_ : artist_ + " - " + title_;
+        text = joinTitle(artist_, title_);
         status_.title = text;
     }
     if (settings_.codec != Codec::Mp3) {
@@ -197,7 +284,7 @@ bool IcecastStream::sendTitleMetadata() {
     if (rc != SHOUTERR_SUCCESS) {
         // The sound goes on; only the title is missing until the next start.
         std::lock_guard guard(lock_);
-        status_.message = std::string("title not accepted: ") + shout_get_error(shout_->shout);
+        status_.message = std::string("название не принято: ") + shout_get_error(shout_->shout);
     }
     return true;
 }
@@ -221,6 +308,49 @@ void IcecastStream::waitRetry(int seconds) {
     }
 }
 
+std::string IcecastStream::sendUntilFailure() {
+    SendProgress progress(socket_);
+    auto lastMoved = std::chrono::steady_clock::now();
+    std::vector<audio::StereoFrame> work;
+    for (;;) {
+        bool newTitle = false;
+        {
+            std::unique_lock guard(lock_);
+            wake_.wait_for(guard, 100ms,
+                           [this] { return stop_ || !queue_.empty() || titleChanged_; });
+            if (stop_) {
+                return {};
+            }
+            newTitle = titleChanged_;
+            titleChanged_ = false;
+            work.clear();
+            for (const auto& block : queue_) {
+                work.insert(work.end(), block.begin(), block.end());
+            }
+            queue_.clear();
+            queuedFrames_ = 0;
+        }
+        if (newTitle && !sendTitleMetadata()) {
+            return sendFailed_ ? "соединение разорвано" : "кодировщик не запустился";
+        }
+        if (!work.empty() && !encoder_->encode(work.data(), work.size())) {
+            return sendFailed_ ? "соединение разорвано" : "кодировщик: " + encoder_->error();
+        }
+        // Whatever libshout still holds goes out as far as the connection takes it.
+        const int rc = shout_send(shout_->shout, nullptr, 0);
+        if (rc != SHOUTERR_SUCCESS && rc != SHOUTERR_BUSY && rc != SHOUTERR_RETRY) {
+            return "соединение разорвано";
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const ssize_t queued = shout_queuelen(shout_->shout);
+        if (progress.moved(queued > 0 ? static_cast<std::size_t>(queued) : 0)) {
+            lastMoved = now;
+        } else if (now - lastMoved >= kStall) {
+            return "сервер перестал принимать поток";
+        }
+    }
+}
+
 void IcecastStream::run() {
     // A server that goes away would otherwise end the whole program with SIGPIPE on the next
     // send; blocked on this thread, the send fails with EPIPE and the stream reconnects.
@@ -228,8 +358,7 @@ void IcecastStream::run() {
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-    int backoff = 1;
-    std::vector<audio::StereoFrame> work;
+    int wait = 1;
     for (;;) {
         {
             std::lock_guard guard(lock_);
@@ -239,7 +368,8 @@ void IcecastStream::run() {
             status_.state = StreamState::Connecting;
         }
         std::string message;
-        if (!connect(message) || !startEncoder(message)) {
+        bool hostAnswered = false;
+        if (!connect(message, hostAnswered) || !startEncoder(message)) {
             disconnect();
             {
                 std::lock_guard guard(lock_);
@@ -248,8 +378,8 @@ void IcecastStream::run() {
                 }
                 status_.message = message;
             }
-            waitRetry(backoff);
-            backoff = std::min(backoff * 2, kMaxRetrySeconds);
+            waitRetry(wait);
+            wait = std::min(wait * 2, hostAnswered ? kMaxRetryAnswering : kMaxRetrySilent);
             continue;
         }
         {
@@ -265,49 +395,10 @@ void IcecastStream::run() {
             queue_.clear();
             queuedFrames_ = 0;
             // An MP3 mount learns the title from the metadata; a new Ogg stream already carries
-            // it in its comments.
-            titleChanged_ = settings_.codec == Codec::Mp3;
+            // it in its comments. Before the first entry there is no title to send.
+            titleChanged_ = settings_.codec == Codec::Mp3 && !(artist_.empty() && title_.empty());
         }
-        const std::size_t stallBytes =
-            static_cast<std::size_t>(settings_.bitrateKbps) * 1000 / 8 * kStallSeconds;
-        bool failed = false;
-        while (!failed) {
-            bool newTitle = false;
-            {
-                std::unique_lock guard(lock_);
-                wake_.wait_for(guard, std::chrono::milliseconds(100),
-                               [this] { return stop_ || !queue_.empty() || titleChanged_; });
-                if (stop_) {
-                    break;
-                }
-                newTitle = titleChanged_;
-                titleChanged_ = false;
-                work.clear();
-                for (const auto& block : queue_) {
-                    work.insert(work.end(), block.begin(), block.end());
-                }
-                queue_.clear();
-                queuedFrames_ = 0;
-            }
-            if (newTitle && !sendTitleMetadata()) {
-                message = "the encoder failed";
-                failed = true;
-                break;
-            }
-            if (!work.empty() && !encoder_->encode(work.data(), work.size())) {
-                message = sendFailed_ ? shout_get_error(shout_->shout) : encoder_->error();
-                failed = true;
-                break;
-            }
-            // Sending whatever libshout still holds; a server that takes nothing stalls.
-            if (shout_send(shout_->shout, nullptr, 0) < SHOUTERR_BUSY) {
-                message = shout_get_error(shout_->shout);
-                failed = true;
-            } else if (shout_queuelen(shout_->shout) > static_cast<ssize_t>(stallBytes)) {
-                message = "the server stopped taking the stream";
-                failed = true;
-            }
-        }
+        message = sendUntilFailure();
         disconnect();
         {
             std::lock_guard guard(lock_);
@@ -316,9 +407,9 @@ void IcecastStream::run() {
             }
             status_.message = message;
         }
-        backoff = 1;
-        waitRetry(backoff);
-        backoff = 2;
+        // The server was there a moment ago: straight back.
+        waitRetry(1);
+        wait = 2;
     }
     disconnect();
 }

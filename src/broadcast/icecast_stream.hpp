@@ -32,7 +32,8 @@ enum class StreamState { Connecting, Connected, Retrying };
 
 struct StreamStatus {
     StreamState state = StreamState::Connecting;
-    // Why the last attempt failed (never holds the password).
+    // Why the last attempt failed or the last connection ended, in the operator's words
+    // ("точка монтирования занята"); never holds the password.
     std::string message;
     int retrySeconds = 0;             // the wait before the next attempt, while Retrying
     std::uint64_t droppedFrames = 0;  // frames not sent: while not connected, or the queue full
@@ -41,10 +42,13 @@ struct StreamStatus {
 };
 
 // The stream to an Icecast server on its own thread: the air is queued here (bounded, never
-// waiting), encoded, and sent. A server that is gone, refuses the login or stalls is tried again
-// after a wait that grows from one second to half a minute; meanwhile the air is discarded, so
-// the listeners rejoin at the live point. The title of what is on air goes to the server's
-// metadata (MP3) or starts a new Ogg stream whose comments carry it.
+// waiting), encoded, and sent without blocking. A connection over which nothing could be sent
+// for five seconds (a server that stopped reading) is dropped. A server that is gone, refuses
+// the login or stalls is tried again after a wait that grows from one second to five while its
+// host answers at all (the server restarting, a busy mount), and on to half a minute while it
+// does not; meanwhile the air is discarded, so the listeners rejoin at the live point. The title
+// of each entry goes once to the server's metadata (MP3) or starts a new Ogg stream whose
+// comments carry it; an empty title is never sent.
 class IcecastStream {
   public:
     IcecastStream(StreamSettings settings, int sampleRate);
@@ -53,14 +57,20 @@ class IcecastStream {
     IcecastStream& operator=(const IcecastStream&) = delete;
 
     // Any thread but the audio thread: queues frames for sending; drops them when the queue
-    // holds two seconds already.
+    // holds two seconds already. Never waits for the network.
     void feed(const audio::StereoFrame* frames, std::size_t count);
+    // The entry on air; ignored when both are empty or when they are what was set last.
     void setTitle(const std::string& artist, const std::string& title);
     StreamStatus status() const;
 
   private:
     void run();
-    bool connect(std::string& message);
+    // `hostAnswered`: the server's host answered TCP (connected, or refused the port).
+    bool connect(std::string& message, bool& hostAnswered);
+    void explainFailure(int code, const std::string& libraryError, bool timedOut,
+                        std::string& message, bool& hostAnswered) const;
+    // Sends the air until the connection fails or the stream stops; returns why it ended.
+    std::string sendUntilFailure();
     void disconnect();
     bool startEncoder(std::string& message);
     bool sendTitleMetadata();
@@ -84,6 +94,7 @@ class IcecastStream {
     struct ShoutHandle;
     std::unique_ptr<ShoutHandle> shout_;
     std::unique_ptr<AudioEncoder> encoder_;
+    int socket_ = -1;  // libshout's connection, when it could be found
     bool sendFailed_ = false;
     std::thread thread_;
 };

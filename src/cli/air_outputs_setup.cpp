@@ -1,5 +1,7 @@
 #include "cli/air_outputs_setup.hpp"
 
+#include <cstdio>
+
 #include "base/atomic_file.hpp"
 #include "broadcast/air_output_config.hpp"
 #include "config/broadcast_settings.hpp"
@@ -75,6 +77,20 @@ std::string AirOutputsFor(const PlayoutCommandOptions& options, const std::strin
         }
     }
     return {};
+}
+
+bool ReportLoggerRecord(const char* command, const broadcast::AirOutputsStatus& status,
+                        int sampleRate) {
+    if (!status.logging || status.loggerFailure.empty()) {
+        return true;
+    }
+    const double seconds =
+        static_cast<double>(status.loggerLostFrames) / (sampleRate > 0 ? sampleRate : 44100);
+    std::fprintf(stderr,
+                 "noctiva-cli %s: the air logger's record is incomplete: %.1f s of the air not "
+                 "written (first: %s)\n",
+                 command, seconds, status.loggerFailure.c_str());
+    return false;
 }
 
 }  // namespace noctiva::cli

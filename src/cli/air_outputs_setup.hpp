@@ -13,4 +13,10 @@ namespace noctiva::cli {
 std::string AirOutputsFor(const PlayoutCommandOptions& options, const std::string& dataFolder,
                           PlayoutCommand command, broadcast::AirOutputSettings& out);
 
+// After the outputs are closed: says on standard error, once, when the logger missed some of the
+// air ("noctiva-cli <command>: the air logger's record is incomplete: ..."); false then, since
+// the command did not do all it was asked.
+bool ReportLoggerRecord(const char* command, const broadcast::AirOutputsStatus& status,
+                        int sampleRate);
+
 }  // namespace noctiva::cli

@@ -104,6 +104,12 @@ int runPlay(const CommandArgs& args) {
             break;
         }
     }
+    if (outputs) {
+        outputs->close();
+        if (!ReportLoggerRecord("play", outputs->status(), session.SampleRate())) {
+            return 1;
+        }
+    }
     return 0;
 }
 

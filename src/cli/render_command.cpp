@@ -99,18 +99,16 @@ int runRender(const CommandArgs& args) {
                      options.output.c_str());
         return 1;
     }
+    bool recorded = true;
     if (outputs) {
-        const std::string loggerError = outputs->status().loggerError;
-        outputs.reset();
-        if (!loggerError.empty()) {
-            std::fprintf(stderr, "noctiva-cli render: %s\n", loggerError.c_str());
-        }
+        outputs->close();
+        recorded = ReportLoggerRecord("render", outputs->status(), session.SampleRate());
     }
     if (!wav.Finish()) {
         std::fprintf(stderr, "noctiva-cli render: %s\n", wav.Error().c_str());
         return 1;
     }
-    return 0;
+    return recorded ? 0 : 1;
 }
 
 }  // namespace noctiva::cli

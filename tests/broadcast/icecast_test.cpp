@@ -166,9 +166,46 @@ TEST_F(IcecastServer, WrongPasswordIsRetriedAndShownWithoutThePassword) {
     const AirOutputsStatus status = outputs.status();
     EXPECT_EQ(status.stream.state, StreamState::Retrying);
     EXPECT_EQ(status.stream.connections, 0);
-    EXPECT_FALSE(status.stream.message.empty());
+    EXPECT_EQ(status.stream.message, "сервер не принял имя или пароль источника");
     EXPECT_FALSE(contains(statusText(status), "4711")) << statusText(status);
     EXPECT_FALSE(contains(statusPage(), "/test.ogg"));
+}
+
+// A second source for a mount that has one is told the mount is busy, and keeps trying at most
+// five seconds apart.
+TEST_F(IcecastServer, SecondSourceOnABusyMountIsToldSo) {
+    AirOutputSettings settings;
+    settings.stream = this->settings(Codec::Mp3);
+    AirOutputs first(system_, clock_, settings, false);
+    play(first, 5, [&] { return first.status().stream.connections == 1; });
+    ASSERT_EQ(first.status().stream.connections, 1) << first.status().stream.message;
+
+    audio::AudioSystem other;
+    ASSERT_TRUE(other.init(audio::DeviceSettings{audio::Backend::Offline, 1, kRate, 30}));
+    AirOutputs second(other, clock_, settings, false);
+    const auto begin = std::chrono::steady_clock::now();
+    while (second.status().stream.state != StreamState::Retrying &&
+           std::chrono::steady_clock::now() - begin < 10s) {
+        play(first, 0.1);
+    }
+    const StreamStatus status = second.status().stream;
+    EXPECT_EQ(status.state, StreamState::Retrying);
+    EXPECT_EQ(status.message, "точка монтирования занята");
+    EXPECT_LE(status.retrySeconds, 5);
+    EXPECT_EQ(first.status().stream.state, StreamState::Connected);
+}
+
+// Opus runs at 48 kHz whatever the air's rate, and the mount says so to its listeners.
+TEST_F(IcecastServer, OpusMountAnnouncesItsRealRate) {
+    AirOutputSettings settings;
+    settings.stream = this->settings(Codec::Opus);
+    AirOutputs outputs(system_, clock_, settings, false);
+    play(outputs, 5, [&] { return outputs.status().stream.connections == 1; });
+    ASSERT_EQ(outputs.status().stream.connections, 1) << outputs.status().stream.message;
+    play(outputs, 1);
+    const std::string page = statusPage();
+    EXPECT_TRUE(contains(page, "samplerate=48000")) << page;
+    EXPECT_FALSE(contains(page, "44100")) << page;
 }
 
 TEST_F(IcecastServer, OggStreamCarriesTheTitleInItsComments) {
