@@ -134,6 +134,10 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     // is idle).
     void updateActions();
 
+    // Opens a playlist file into the current list (Open and the recent lists). Into Master on
+    // air, the track on air plays out and the opened list follows it.
+    void openPlaylist(const std::string& path);
+
     // form1_effects.cpp
     // "Дополнительно...": a new, modeless effects dialog on the program-wide effect settings.
     void showEffectsDialog();

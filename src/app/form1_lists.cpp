@@ -151,12 +151,19 @@ void TForm1::aOpenExecute() {
         profileState_.history.AddToHistory(p, profiles_.historyFile(), *boxes_);
         profileState_.history.LoadHistory(profiles_.historyFile());
         refreshRecentMenu();
-        const bool intoMaster = lists_.currentListId() == playlists::ListId::Master;
-        lists_.openPlaylistFile(p);
-        if (intoMaster) {
-            // The track on air plays out and the opened list follows it.
-            playout_->MasterReplacedOnAir();
-        }
+        openPlaylist(p);
+        return;
+    }
+    showFileName();
+    afterEdit();
+}
+
+void TForm1::openPlaylist(const std::string& path) {
+    const bool intoMaster = lists_.currentListId() == playlists::ListId::Master;
+    lists_.openPlaylistFile(path);
+    if (intoMaster) {
+        // The track on air plays out and the opened list follows it.
+        playout_->MasterReplacedOnAir();
     }
     showFileName();
     afterEdit();
@@ -229,9 +236,7 @@ void TForm1::h9Click(int k) {
     if (k < 0 || static_cast<std::size_t>(k) >= entries.size()) {
         return;
     }
-    lists_.openPlaylistFile(entries[static_cast<std::size_t>(k)]);
-    showFileName();
-    afterEdit();
+    openPlaylist(entries[static_cast<std::size_t>(k)]);
 }
 
 void TForm1::refreshRecentMenu() {

@@ -1,5 +1,12 @@
 // The two timers of the window: the main timer that drives the playout core and shows its state,
 // and the level meters' timer; and the start-up that the first main-timer tick completes.
+#include <QShortcut>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include "app/form1.hpp"
 #include "app/tag_editor_tab.hpp"
 #include "engine/spectrum.hpp"
@@ -32,6 +39,15 @@ void TForm1::startTimers() {
     connect(&Timer1_, &QTimer::timeout, this, &TForm1::Timer1Timer);
     maintimer_.start(100);
     Timer1_.start(50);
+    // For the tests that show the air owes nothing to this thread: with NOCTIVA_TEST_STALL_MS
+    // set, F12 holds the window's thread that many milliseconds, as a busy window would.
+    if (const char* stall = std::getenv("NOCTIVA_TEST_STALL_MS"); stall != nullptr) {
+        const int ms = std::clamp(std::atoi(stall), 0, 60000);
+        auto* key = new QShortcut(QKeySequence(Qt::Key_F12), this);
+        key->setContext(Qt::ApplicationShortcut);
+        connect(key, &QShortcut::activated, this,
+                [ms] { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    }
 }
 
 void TForm1::maintimerTimer() {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -200,6 +201,47 @@ class TestForm1 : public QObject {
         // The fade runs out and nothing plays any more.
         QTRY_VERIFY_WITH_TIMEOUT(
             window->playout().CurrentDeck().GetState() != noctiva::engine::kStatePlay, 5000);
+        window->close();
+    }
+
+    // A list opened into Master on air: the track on air plays on, P starts it again (it never
+    // stops the air), N goes to the opened list's first entry.
+    void openOnAirKeepsTheAirAndPlayRestarts() {
+        std::unique_ptr<TForm1> window = makeWindow();
+        QVERIFY(window);
+        fillMaster(*window, fx_.tones());
+        auto* master = find<noctiva::ui::TWsListView>(*window, "LVMaster");
+        doubleClickRow(master, 0);
+        QTRY_COMPARE(window->lists().master().highlighted(), 0);
+        const std::string onAir = window->playout().CurrentDeck().GetFileName();
+
+        const QString list = QString::fromStdString(dataFolder()) + "opened.m3u";
+        {
+            QFile file(list);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray text = "#EXTM3U\r\n";
+            for (int i : {2, 1}) {
+                text += "#EXTINF:3,Tone " + QByteArray::number(i) + "\r\n" +
+                        fx_.tones()[static_cast<std::size_t>(i)].toLocal8Bit() + "\r\n";
+            }
+            file.write(text);
+        }
+        window->openPlaylist(list.toStdString());
+        QCOMPARE(window->lists().master().size(), 2);
+        QCOMPARE(window->lists().master().highlighted(), -1);
+        QCOMPARE(window->playout().CurrentDeck().GetState(), noctiva::engine::kStatePlay);
+        QVERIFY(window->playout().OnAirOffList());
+
+        master->setFocus();
+        QTest::keyClick(master, Qt::Key_P);
+        QVERIFY(!window->playout().StopRequested());
+        QCOMPARE(window->playout().CurrentDeck().GetState(), noctiva::engine::kStatePlay);
+        QCOMPARE(window->playout().CurrentDeck().GetFileName(), onAir);
+
+        QTest::keyClick(master, Qt::Key_N);
+        QTRY_COMPARE(window->lists().master().highlighted(), 0);
+        QCOMPARE(QString::fromStdString(window->playout().CurrentDeck().GetFileName()),
+                 fx_.tones()[2]);
         window->close();
     }
 

@@ -161,6 +161,28 @@ TEST_F(Transport, AFailedOpenIsSkippedWhateverAnotherThreadAsksMeanwhile) {
     EXPECT_EQ(lists_.master().highlighted(), 2);
 }
 
+TEST_F(Transport, AListOpenedIntoMasterOnAirFollowsTheTrackOnAir) {
+    lists_.master().setHighlighted(0);
+    playout_->aPlay();
+    Run(200);
+    // Another list replaces Master while t0 plays (the window's Open does this).
+    lists_.master().clear();
+    Add(Track("new1.wav", 0.5f, 0.5));
+    Add(Track("new2.wav", 0.6f, 0.5));
+    lists_.master().setHighlighted(-1);
+    playout_->MasterReplacedOnAir();
+    Run(600);
+    const auto starts = recorder_.Of(PlayoutEvent::Kind::Start);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[1].index, 0);
+    EXPECT_NE(starts[1].file.find("new1.wav"), std::string::npos);
+    // Exactly where t0 was cut: no gap.
+    const auto ends = recorder_.Of(PlayoutEvent::Kind::End);
+    ASSERT_FALSE(ends.empty());
+    EXPECT_EQ(ends[0].frame, starts[1].frame);
+    EXPECT_FALSE(playout_->OnAirOffList());
+}
+
 TEST_F(Transport, WhenEveryEntryFailsTheAirStopsInsteadOfLoopingForEver) {
     lists_.master().clear();
     Add(dir_.file("gone1.mp3"));
