@@ -270,12 +270,14 @@ TEST_F(LinkTest, WhileTheDatabaseHangsOnlyTheNewestQueryWaitsAndTheOldAnswerCome
     Stopped still(*link_->databaseHandle());
     const auto before = std::chrono::steady_clock::now();
     const auto first = link_->ask("KIN", 1);
+    // Long enough for the searching thread to have sent it; the stopped database holds it.
+    EXPECT_TRUE(answers(1, 150ms).empty());
     link_->ask("Ki", 1);
     const auto newest = link_->ask("aria", 1);
     // No ask waited for the database: together they took far less than one search's time-out.
     EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
     ASSERT_TRUE(first && newest);
-    EXPECT_TRUE(answers(1, 200ms).empty());
+    EXPECT_TRUE(answers(1, 100ms).empty());
     still.resume();
     const auto got = answers(2);
     ASSERT_EQ(got.size(), 2U);
