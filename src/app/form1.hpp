@@ -50,6 +50,7 @@ struct Message;
 namespace noctiva::companions::link {
 class CompanionLink;
 struct DatabaseOutcome;
+struct SearchAnswer;
 }  // namespace noctiva::companions::link
 
 namespace noctiva::playlists {
@@ -107,6 +108,8 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     bool soundDeviceMissing() const { return !deviceOk_; }
     // The start-up that the first main-timer tick completes has run (profile loaded).
     bool startupDone() const { return startupDone_; }
+    // The quick search's last query has yet to be answered (or given up).
+    bool searchPending() const { return searchTaken_ != searchAsked_; }
     TDbgFrm* debugWindow() const { return dbgFrm_; }
     ui::TWsListView* listView(playlists::ListId id) const;
     // The folder of the help pages (F1 opens index.html in it).
@@ -264,8 +267,10 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void disableQuickSearch();
     void StartGenerator();
     void OpenDatabaseProgram();
-    // `libraryUnreachable`: the database answered from what it last read of the library.
-    void OnSearchResults(std::int64_t count, bool libraryUnreachable = false);
+    // An answer of the quick search, delivered to the window's thread; one to an older
+    // keystroke than the last is dropped.
+    void OnSearchResults(companions::link::SearchAnswer answer);
+    void showFindStatus(const QString& text);
     void OnLoadStack();
     void edFindTextChange();
     void addAllFindResults();
@@ -398,6 +403,13 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     std::unique_ptr<companions::link::CompanionLink> link_;
     QTimer linkSteps_;
     bool quickSearchDisabled_ = false;
+    // The id of the quick search's last query and of the last answer taken: the tab waits while
+    // they differ, and says the database does not answer when that lasts a second.
+    std::uint64_t searchAsked_ = 0;
+    std::uint64_t searchTaken_ = 0;
+    QTimer searchWait_;
+    // Set by the database's message before each answer: it answered from what it last read.
+    bool libraryUnreachable_ = false;
     // form1_broadcast.cpp: the air outputs (after context_, so they go first) and their status
     // panel, added the first time an output is on.
     std::unique_ptr<broadcast::AirOutputs> airOutputs_;
