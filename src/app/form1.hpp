@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/device_switcher.hpp"
 #include "app/folder_add_gauge.hpp"
 #include "app/message_boxes.hpp"
 #include "audio/audio_types.hpp"
@@ -120,6 +121,9 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     // The audio system and the output settings in force (the settings dialog; tests render the
     // offline backend through it).
     engine::AudioContext& audioContext() { return context_; }
+    // Moves the output and the line input to other devices off the window's thread (made at
+    // the first use; goes before the audio it moves).
+    DeviceSwitcher& deviceSwitcher();
 
     // The message boxes the window and its dialogs show.
     Boxes& boxes() { return *boxes_; }
@@ -300,6 +304,7 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     const base::Clock& clock_;
     std::unique_ptr<Boxes> boxes_;
     engine::AudioContext context_;
+    std::unique_ptr<DeviceSwitcher> deviceSwitcher_;
     playlists::RowClipboard clipboard_;
     playlists::MediaTrackInfo info_;
     playlists::PlaylistSet lists_;
