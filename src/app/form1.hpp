@@ -227,6 +227,8 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     // form1_explorer.cpp: the folder tree's place, kept in the profile.
     void showExplorerFolder(const std::string& stored);
     std::string explorerFolder() const;
+    // The folder last asked to be shown: an older look that comes back later is dropped.
+    std::uint64_t explorerAsked_ = 0;
 
     // form1_help.cpp
     void aHelpContentExecute();
