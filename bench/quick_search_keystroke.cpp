@@ -120,7 +120,10 @@ void BM_KeystrokeLiveServer(benchmark::State& state) {
     };
     // The first search reads the library into the server's index.
     worker.ask(1, "artist 17", 1, target);
-    waitFor(1);
+    const std::size_t expected = waitFor(1);  // "Artist 17" and "Artist 170".."Artist 179"
+    if (expected == 0) {
+        state.SkipWithError("the first search found nothing");
+    }
 
     std::uint64_t id = 1;
     std::vector<double> asks;
@@ -133,7 +136,7 @@ void BM_KeystrokeLiveServer(benchmark::State& state) {
         const std::size_t rows = waitFor(id);
         answerMs += noctiva::bench::MillisecondsSince(start);
         state.ResumeTiming();
-        if (rows != 100) {
+        if (rows != expected) {
             state.SkipWithError("the answer did not come back whole");
             break;
         }
@@ -143,6 +146,7 @@ void BM_KeystrokeLiveServer(benchmark::State& state) {
     if (!asks.empty()) {
         state.counters["p99_us"] = noctiva::bench::Percentile(asks, 0.99);
         state.counters["answer_ms"] = answerMs / static_cast<double>(asks.size());
+        state.counters["results"] = static_cast<double>(expected);
     }
 }
 
