@@ -310,6 +310,24 @@ TEST_F(LinkTest, ADatabaseThatDoesNotAnswerInTimeIsGivenUpAndTheNextQueryGoesOut
     EXPECT_EQ(titles(got[1]), std::vector<std::string>{"Beskonechnost"});
 }
 
+TEST_F(LinkTest, AHangingDatabaseDoesNotHoldTheNextConnectionAndStillHearsItIsDropped) {
+    ASSERT_TRUE(connect(database()).found);
+    const ports::Handle first = *link_->databaseHandle();
+    std::optional<DatabaseOutcome> outcome;
+    {
+        Stopped still(first);
+        const auto before = std::chrono::steady_clock::now();
+        link_->connectDatabase(database(), [&](const DatabaseOutcome& o) { outcome = o; });
+        // Telling the old database goes on without the caller: far less than its time-out.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 300ms);
+    }
+    drive();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(outcome->found);
+    EXPECT_NE(*link_->databaseHandle(), first);
+    EXPECT_TRUE(waitGone(first));
+}
+
 TEST_F(LinkTest, ASecondConnectionEndsTheFirstDatabaseAndClosingEndsTheLast) {
     ASSERT_TRUE(connect(database()).found);
     const ports::Handle first = *link_->databaseHandle();

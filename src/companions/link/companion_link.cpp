@@ -106,7 +106,8 @@ void CompanionLink::finishDatabase(std::optional<ports::Handle> found) {
     outcome.found = found.has_value();
     databaseHandle_ = found;
     if (found) {
-        player_.send(*found, {ports::MSG_REGISTER, player_.handle(), 0}, options_.pingTimeout);
+        courier_.send(player_.folder(), *found, {ports::MSG_REGISTER, player_.handle(), 0},
+                      options_.pingTimeout);
     }
     try {
         area_ = std::make_shared<ports::SharedArea>(options_.sharedAreaName, options_.log);
@@ -123,7 +124,8 @@ void CompanionLink::finishGenerator(std::optional<ports::Handle> found) {
     generator_ = {};
     generatorHandle_ = found;
     if (found) {
-        player_.send(*found, {ports::MSG_REGISTER, player_.handle(), 0}, options_.pingTimeout);
+        courier_.send(player_.folder(), *found, {ports::MSG_REGISTER, player_.handle(), 0},
+                      options_.pingTimeout);
     }
     if (auto done = std::exchange(generatorDone_, nullptr)) {
         done(found ? GeneratorOutcome::Started : GeneratorOutcome::NotStarted);
@@ -171,7 +173,8 @@ std::optional<std::vector<playlists::FoundTrack>> CompanionLink::results(std::in
 
 void CompanionLink::disconnect() {
     if (databaseHandle_) {
-        player_.send(*databaseHandle_, {ports::MSG_DISCONNECT, 0, 0}, kDisconnectTimeout);
+        courier_.send(player_.folder(), *databaseHandle_, {ports::MSG_DISCONNECT, 0, 0},
+                      kDisconnectTimeout);
         databaseHandle_.reset();
     }
     area_.reset();

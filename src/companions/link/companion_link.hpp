@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "companions/link/child_processes.hpp"
+#include "companions/link/courier.hpp"
 #include "companions/link/search_worker.hpp"
 #include "companions/ports/log_sink.hpp"
 #include "companions/ports/messages.hpp"
@@ -53,7 +54,8 @@ enum class GeneratorOutcome { Reused, Started, NotStarted };
 // each step looks once for the companion's port, and the outcome arrives through the callback
 // given to the start, on the thread that calls step(). Everything else is used from that thread
 // too. The player's own port is the caller's; the link sends through it so that the player's
-// messages are served while a send waits.
+// messages are served while a send waits. The messages that need no answer (registering, going)
+// and the quick search's queries leave on threads of the link's own: they never hold the caller.
 class CompanionLink {
   public:
     CompanionLink(ports::Port& playerPort, LinkOptions options = {});
@@ -91,7 +93,7 @@ class CompanionLink {
     // None when the count itself is refused or there is no area: the rows shown stay as they are.
     std::optional<std::vector<playlists::FoundTrack>> results(std::int64_t count);
 
-    // Tells the database the player is going and lets the shared area go.
+    // Tells the database the player is going (without waiting for it) and lets the shared area go.
     void disconnect();
 
   private:
@@ -105,6 +107,7 @@ class CompanionLink {
 
     ports::Port& player_;
     LinkOptions options_;
+    Courier courier_;
     ChildProcesses children_;
     Start database_;
     Start generator_;
