@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include "app/device_switcher.hpp"
 #include "app/message_boxes.hpp"
 #include "audio/devices.hpp"
 #include "config/output_settings.hpp"
@@ -26,9 +27,9 @@ QString itemText(const audio::DeviceInfo& device) {
 
 }  // namespace
 
-DevicePage::DevicePage(std::string dataFolder, engine::AudioContext* context, Boxes& boxes,
+DevicePage::DevicePage(std::string dataFolder, DeviceSwitcher* devices, Boxes& boxes,
                        QWidget* parent)
-    : QWidget(parent), dataFolder_(std::move(dataFolder)), context_(context), boxes_(boxes) {
+    : QWidget(parent), dataFolder_(std::move(dataFolder)), devices_(devices), boxes_(boxes) {
     setObjectName(QStringLiteral("DevicePage"));
     auto* grid = new QGridLayout(this);
 
@@ -99,11 +100,12 @@ bool DevicePage::save() {
     if (!config::WriteDeviceSettings(path, settings, boxes_)) {
         return false;
     }
-    if (context_ != nullptr) {
-        config::OutputSettings inForce = context_->Settings();
+    if (devices_ != nullptr) {
+        engine::AudioContext& context = devices_->context();
+        config::OutputSettings inForce = context.Settings();
         inForce.OutputDevice = settings.OutputDevice;
         inForce.InputDevice = settings.InputDevice;
-        context_->SetSettings(inForce);
+        context.SetSettings(inForce);
         if (settings.OutputDevice != loadedOutput_) {
             applyOutput(settings.OutputDevice);
         }
@@ -117,44 +119,30 @@ bool DevicePage::save() {
 }
 
 void DevicePage::applyOutput(const std::string& id) {
-    audio::AudioSystem& audio = context_->Audio();
+    engine::AudioContext& context = devices_->context();
     // Without a device of its own (no sound card at start, or a test's silent backend) there is
     // nothing to move; the file takes effect at the next start.
-    if (!audio.isInitialised() || context_->Options().backend != audio::Backend::PortAudio) {
+    if (!context.Audio().isInitialised() ||
+        context.Options().backend != audio::Backend::PortAudio) {
         return;
     }
-    if (engine::SwitchOutputDevice(audio, id)) {
-        return;
-    }
-    const QString text =
-        audio.outputIsSilent()
-            ? QStringLiteral(
-                  "Устройство вывода «%1» не удалось открыть, прежнее тоже не "
-                  "отвечает.\r\nПлеер работает, но ничего не слышно.")
-                  .arg(deviceName(id))
-            : QStringLiteral("Устройство вывода «%1» не удалось открыть.\r\nЗвук идёт на «%2».")
-                  .arg(deviceName(id), deviceName(audio.outputDeviceId()));
-    boxes_.showMessage(text.toStdString(), "Noctiva", base::MessageIcon::Warning);
+    // The box names the devices as this page listed them; the page may be gone by then.
+    devices_->switchOutput(
+        id, [outputs = outputs_](const std::string& named) { return deviceName(outputs, named); });
 }
 
 void DevicePage::applyInput(const std::string& id) {
-    audio::AudioSystem& audio = context_->Audio();
-    if (!audio.isInitialised() || context_->Options().backend != audio::Backend::PortAudio) {
+    engine::AudioContext& context = devices_->context();
+    if (!context.Audio().isInitialised() ||
+        context.Options().backend != audio::Backend::PortAudio) {
         return;
     }
-    if (audio.switchRecordDevice(id)) {
-        return;
-    }
-    const std::string inUse = audio.recordDeviceId();
-    const QString text =
-        QStringLiteral("Линейный вход «%1» не удалось открыть.\r\nЗаписывается «%2».")
-            .arg(QString::fromStdString(id),
-                 inUse.empty() ? QStringLiteral("По умолчанию") : QString::fromStdString(inUse));
-    boxes_.showMessage(text.toStdString(), "Noctiva", base::MessageIcon::Warning);
+    devices_->switchInput(id);
 }
 
-QString DevicePage::deviceName(const std::string& id) const {
-    for (const audio::DeviceInfo& device : outputs_) {
+QString DevicePage::deviceName(const std::vector<audio::DeviceInfo>& outputs,
+                               const std::string& id) {
+    for (const audio::DeviceInfo& device : outputs) {
         if (device.id == id) {
             return itemText(device);
         }

@@ -9,23 +9,22 @@
 class QComboBox;
 class QLabel;
 
-namespace noctiva::engine {
-class AudioContext;
-}
-
 namespace noctiva::app {
 
 class Boxes;
+class DeviceSwitcher;
 
 // The output and line-input devices: two lists of the devices the audio system has now (the
 // system default first, the others under the names the sound server shows), kept in "system.ini".
-// A new output device takes over at once, while the programme plays, and so does a new line input.
+// A new output device takes over at once, while the programme plays, and so does a new line input;
+// the move runs on the switcher's thread and is still under way when save() returns.
 class DevicePage final : public QWidget {
     Q_OBJECT
   public:
-    // dataFolder ends in "/". context: the running player's audio, whose output moves when the
-    // choice is saved; null writes the file only.
-    DevicePage(std::string dataFolder, engine::AudioContext* context, Boxes& boxes,
+    // dataFolder ends in "/". devices: moves the running player's audio, whose output moves
+    // when the choice is saved; null writes the file only. It outlives the page, so a move asked
+    // just before the dialog closes still ends with its box.
+    DevicePage(std::string dataFolder, DeviceSwitcher* devices, Boxes& boxes,
                QWidget* parent = nullptr);
 
     // Lists the devices there are now and selects those that "system.ini" names (a named device
@@ -41,10 +40,10 @@ class DevicePage final : public QWidget {
     static std::string chosenId(const QComboBox* combo);
     void applyOutput(const std::string& id);
     void applyInput(const std::string& id);
-    QString deviceName(const std::string& id) const;
+    static QString deviceName(const std::vector<audio::DeviceInfo>& outputs, const std::string& id);
 
     std::string dataFolder_;
-    engine::AudioContext* context_;
+    DeviceSwitcher* devices_;
     Boxes& boxes_;
     QComboBox* cbOutputDevice_ = nullptr;
     QComboBox* cbInputDevice_ = nullptr;

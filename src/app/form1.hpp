@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/device_switcher.hpp"
 #include "app/folder_add_gauge.hpp"
 #include "app/message_boxes.hpp"
 #include "audio/audio_types.hpp"
@@ -51,6 +52,7 @@ struct Message;
 namespace noctiva::companions::link {
 class CompanionLink;
 struct DatabaseOutcome;
+struct SearchAnswer;
 }  // namespace noctiva::companions::link
 
 namespace noctiva::playlists {
@@ -112,6 +114,8 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     bool soundDeviceMissing() const { return !deviceOk_; }
     // The start-up that the first main-timer tick completes has run (profile loaded).
     bool startupDone() const { return startupDone_; }
+    // The quick search's last query has yet to be answered (or given up).
+    bool searchPending() const { return searchTaken_ != searchAsked_; }
     TDbgFrm* debugWindow() const { return dbgFrm_; }
     ui::TWsListView* listView(playlists::ListId id) const;
     // The folder of the help pages (F1 opens index.html in it).
@@ -122,6 +126,9 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     // The audio system and the output settings in force (the settings dialog; tests render the
     // offline backend through it).
     engine::AudioContext& audioContext() { return context_; }
+    // Moves the output and the line input to other devices off the window's thread (made at
+    // the first use; goes before the audio it moves).
+    DeviceSwitcher& deviceSwitcher();
 
     // The message boxes the window and its dialogs show.
     Boxes& boxes() { return *boxes_; }
@@ -229,6 +236,8 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     // form1_explorer.cpp: the folder tree's place, kept in the profile.
     void showExplorerFolder(const std::string& stored);
     std::string explorerFolder() const;
+    // The folder last asked to be shown: an older look that comes back later is dropped.
+    std::uint64_t explorerAsked_ = 0;
 
     // form1_help.cpp
     void aHelpContentExecute();
@@ -273,8 +282,10 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     void disableQuickSearch();
     void StartGenerator();
     void OpenDatabaseProgram();
-    // `libraryUnreachable`: the database answered from what it last read of the library.
-    void OnSearchResults(std::int64_t count, bool libraryUnreachable = false);
+    // An answer of the quick search, delivered to the window's thread; one to an older
+    // keystroke than the last is dropped.
+    void OnSearchResults(companions::link::SearchAnswer answer);
+    void showFindStatus(const QString& text);
     void OnLoadStack();
     void edFindTextChange();
     void addAllFindResults();
@@ -305,6 +316,7 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     const base::Clock& clock_;
     std::unique_ptr<Boxes> boxes_;
     engine::AudioContext context_;
+    std::unique_ptr<DeviceSwitcher> deviceSwitcher_;
     playlists::RowClipboard clipboard_;
     playlists::MediaTrackInfo info_;
     playlists::PlaylistSet lists_;
@@ -408,6 +420,13 @@ class TForm1 final : public QMainWindow, public automation::PlayoutObserver {
     std::unique_ptr<companions::link::CompanionLink> link_;
     QTimer linkSteps_;
     bool quickSearchDisabled_ = false;
+    // The id of the quick search's last query and of the last answer taken: the tab waits while
+    // they differ, and says the database does not answer when that lasts a second.
+    std::uint64_t searchAsked_ = 0;
+    std::uint64_t searchTaken_ = 0;
+    QTimer searchWait_;
+    // Set by the database's message before each answer: it answered from what it last read.
+    bool libraryUnreachable_ = false;
     // form1_broadcast.cpp: the air outputs (after context_, so they go first) and their status
     // panel, added the first time an output is on.
     std::unique_ptr<broadcast::AirOutputs> airOutputs_;

@@ -1,14 +1,17 @@
 // The companion programs: the player's own port (the address the music database and the
 // playlist generator send to), the link that starts and finds them, and the quick search that
-// asks the database as the operator types.
+// asks the database as the operator types. The window never waits on a companion's socket for a
+// search: the query goes out on the link's own thread and its answer comes back as an event.
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "app/form1.hpp"
 #include "companions/link/companion_link.hpp"
@@ -30,6 +33,9 @@ const char* const kDatabaseNotStarted =
     "Ошибка: база не запущена! Функция поиска в базе будет недоступна.";
 const char* const kGeneratorNotStarted = "Ошибка: генератор не запущен!";
 const char* const kLibraryUnreachable = "Музыкальная база недоступна";
+const char* const kDatabaseNotAnswering = "база не отвечает";
+// How long the tab waits for the answer to a keystroke before it says the database is silent.
+constexpr int kSearchWaitMs = 1000;
 
 }  // namespace
 
@@ -55,6 +61,10 @@ void TForm1::buildCompanions() {
         LVFindResult_->addAction(addAll);
         LVFindResult_->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
+    searchWait_.setSingleShot(true);
+    searchWait_.setInterval(kSearchWaitMs);
+    connect(&searchWait_, &QTimer::timeout, this,
+            [this] { showFindStatus(QString::fromUtf8(kDatabaseNotAnswering)); });
     linkSteps_.setInterval(kLinkStepMs);
     connect(&linkSteps_, &QTimer::timeout, this, [this] {
         if (link_ != nullptr) {
@@ -83,11 +93,22 @@ void TForm1::buildCompanions() {
             port_->processPending();
         }
     });
-    link_ = std::make_unique<link::CompanionLink>(*port_);
+    link::LinkOptions linkOptions;
+    linkOptions.searchTimeout = std::chrono::milliseconds(kSearchWaitMs);
+    // Called on the link's searching thread: the answer is taken on the window's own. The link
+    // goes (and its thread is joined) before the window does.
+    linkOptions.searchAnswered = [this](link::SearchAnswer answer) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, answer = std::move(answer)]() mutable { OnSearchResults(std::move(answer)); },
+            Qt::QueuedConnection);
+    };
+    link_ = std::make_unique<link::CompanionLink>(*port_, std::move(linkOptions));
 }
 
 void TForm1::shutdownCompanions() {
     linkSteps_.stop();
+    searchWait_.stop();
     link_.reset();  // tells the database the player is going
     port_.reset();
 }
@@ -139,7 +160,8 @@ std::int32_t TForm1::onPortMessage(const ports::Message& message) {
         case ports::MSG_PING:
             return ports::kPlayerPingAnswer;
         case ports::MSG_SEARCH:
-            OnSearchResults(message.wParam, message.lParam == 1);
+            // Sent by the database before it answers the query; the rows come with the answer.
+            libraryUnreachable_ = message.lParam == 1;
             return 0;
         case ports::MSG_LOAD_STACK:
             // Loaded from the event loop: the generator need not wait for a box the reader
@@ -182,27 +204,36 @@ void TForm1::edFindTextChange() {
         cbFindIndex == nullptr || cbFindIndex->currentIndex() < 0) {
         return;
     }
-    // Every keystroke is a query; the results arrive at our port while this waits.
-    link_->search(edFindText->text().toStdString(), cbFindIndex->currentIndex());
-}
-
-void TForm1::OnSearchResults(std::int64_t count, bool libraryUnreachable) {
-    if (link_ == nullptr) {
+    // Every keystroke is a query, asked and left: its answer comes as an event.
+    const auto asked = link_->ask(edFindText->text().toStdString(), cbFindIndex->currentIndex());
+    if (!asked) {
         return;
     }
-    if (auto* lbFindStatus = findChild<QLabel*>(QStringLiteral("lbFindStatus"))) {
-        lbFindStatus->setText(libraryUnreachable ? QString::fromUtf8(kLibraryUnreachable)
-                                                 : QString());
-        lbFindStatus->setVisible(libraryUnreachable);
+    searchAsked_ = *asked;
+    // Timed from the oldest keystroke still unanswered: typing on does not put the notice off.
+    if (!searchWait_.isActive()) {
+        searchWait_.start();
     }
-    auto rows = link_->results(count);
-    if (!rows) {
+}
+
+void TForm1::OnSearchResults(link::SearchAnswer answer) {
+    if (link_ == nullptr || answer.id != searchAsked_) {
+        return;  // stale: a later keystroke's answer is on its way
+    }
+    searchTaken_ = answer.id;
+    searchWait_.stop();
+    if (!answer.answered) {
+        showFindStatus(QString::fromUtf8(kDatabaseNotAnswering));
+        return;
+    }
+    showFindStatus(libraryUnreachable_ ? QString::fromUtf8(kLibraryUnreachable) : QString());
+    if (!answer.rows) {
         return;  // an answer not to be trusted leaves the list as it was
     }
     std::vector<playlists::PlaylistEntry> entries;
-    entries.reserve(rows->size());
-    for (playlists::FoundTrack& track : *rows) {
-        // The row texts move on: a full answer is 15000 rows, read at every keystroke.
+    entries.reserve(answer.rows->size());
+    for (playlists::FoundTrack& track : *answer.rows) {
+        // The row texts move on: a full answer is 15000 rows.
         playlists::PlaylistEntry entry;
         entry.Marker = std::move(track.artist);
         entry.DisplayName = std::move(track.title);
@@ -213,6 +244,13 @@ void TForm1::OnSearchResults(std::int64_t count, bool libraryUnreachable) {
     playlists::Playlist::UpdateBatch batch(findResults_);
     findResults_.clear();
     findResults_.insertRows(0, std::move(entries));
+}
+
+void TForm1::showFindStatus(const QString& text) {
+    if (auto* lbFindStatus = findChild<QLabel*>(QStringLiteral("lbFindStatus"))) {
+        lbFindStatus->setText(text);
+        lbFindStatus->setVisible(!text.isEmpty());
+    }
 }
 
 void TForm1::OnLoadStack() {

@@ -1,8 +1,17 @@
-// The devices the player opened at start against those "system.ini" names.
+// The devices the player opened at start against those "system.ini" names, and the switcher
+// that moves the sound to others while it plays.
+#include "app/device_switcher.hpp"
 #include "app/form1.hpp"
 #include "ui/ws_status_bar.hpp"
 
 namespace noctiva::app {
+
+DeviceSwitcher& TForm1::deviceSwitcher() {
+    if (!deviceSwitcher_) {
+        deviceSwitcher_ = std::make_unique<DeviceSwitcher>(context_, *boxes_);
+    }
+    return *deviceSwitcher_;
+}
 
 // A chosen device that has gone away (unplugged, or a sound server that no longer has it) gave
 // way to the system default at start; the operator learns it here, without a box to dismiss,

@@ -22,7 +22,7 @@ void TForm1::aSettingsExecute() {
     {
         TfrmSettings dialog(std::move(targets), this);
         // The devices are kept in "system.ini" too, and a new output takes over at once.
-        auto* devices = new DevicePage(dataFolder_, &context_, *boxes_);
+        auto* devices = new DevicePage(dataFolder_, &deviceSwitcher(), *boxes_);
         devices->load();
         dialog.addPage(devices, QStringLiteral("Устройства"));
         connect(&dialog, &QDialog::accepted, devices, [devices] { devices->save(); });

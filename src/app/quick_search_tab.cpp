@@ -32,7 +32,8 @@ QWidget* quickSearchTab(QTabWidget* tabs, const std::function<QWidget*(QWidget*)
     grid->addWidget(indexLabel, 1, 0);
     grid->addWidget(cbFindIndex, 1, 1);
     grid->addWidget(results, 2, 0, 1, 2);
-    // Shown while the database answers from what it last read of an unreachable library.
+    // Shown while the database answers from what it last read of an unreachable library, or
+    // when it has not answered a keystroke within a second.
     auto* lbFindStatus = new QLabel(page);
     lbFindStatus->setObjectName(QStringLiteral("lbFindStatus"));
     lbFindStatus->setAccessibleName(QStringLiteral("Состояние поиска"));

@@ -43,6 +43,10 @@ class TestDevicePage : public QObject {
             ->panelLabel(0)
             ->text();
     }
+    // The moves the page asked for are over, boxes and all.
+    static bool moved(TForm1& window) {
+        return QTest::qWaitFor([&] { return !window.deviceSwitcher().busy(); }, 5000);
+    }
     static QString pactl(const QStringList& args) {
         QProcess process;
         process.start(QStringLiteral("pactl"), args);
@@ -61,7 +65,7 @@ class TestDevicePage : public QObject {
         QVERIFY(!window->soundDeviceMissing());
         QCOMPARE(window->audioContext().Audio().outputDeviceId(), std::string());
 
-        DevicePage page(fx_.dataFolder(), &window->audioContext(), window->boxes());
+        DevicePage page(fx_.dataFolder(), &window->deviceSwitcher(), window->boxes());
         page.load();
         auto* output = page.findChild<QComboBox*>(QStringLiteral("cbOutputDevice"));
         auto* input = page.findChild<QComboBox*>(QStringLiteral("cbInputDevice"));
@@ -82,6 +86,10 @@ class TestDevicePage : public QObject {
         output->setCurrentIndex(second);
         input->setCurrentIndex(input->findData(QStringLiteral("noctiva_second.monitor")));
         QVERIFY(page.save());
+        // The move, its fades and the wait for the old device's last sound, happen after the
+        // page has handed it over: the window's thread goes on meanwhile.
+        QVERIFY(window->deviceSwitcher().busy());
+        QVERIFY(moved(*window));
         QVERIFY(fx_.boxes().empty());
         QCOMPARE(window->audioContext().Audio().outputDeviceId(), std::string("noctiva_second"));
         QCOMPARE(window->audioContext().Audio().recordDeviceId(),
@@ -99,7 +107,7 @@ class TestDevicePage : public QObject {
         QCOMPARE(again->audioContext().Audio().recordDeviceId(),
                  std::string("noctiva_second.monitor"));
         QVERIFY(!statusText(*again).contains(QStringLiteral("не найден")));
-        DevicePage reread(fx_.dataFolder(), &again->audioContext(), again->boxes());
+        DevicePage reread(fx_.dataFolder(), &again->deviceSwitcher(), again->boxes());
         reread.load();
         QCOMPARE(reread.findChild<QComboBox*>(QStringLiteral("cbOutputDevice"))->currentText(),
                  QStringLiteral("Second"));
@@ -120,17 +128,19 @@ class TestDevicePage : public QObject {
 
         // The page shows the stored name rather than dropping it unseen, and keeps it when saved
         // untouched (the sound stays on the default, without a box).
-        DevicePage page(fx_.dataFolder(), &window->audioContext(), window->boxes());
+        DevicePage page(fx_.dataFolder(), &window->deviceSwitcher(), window->boxes());
         page.load();
         auto* output = page.findChild<QComboBox*>(QStringLiteral("cbOutputDevice"));
         QCOMPARE(output->currentText(), QStringLiteral("noctiva_gone (нет в системе)"));
         QVERIFY(page.save());
+        QVERIFY(moved(*window));
         QVERIFY(readSystemIni().contains("OutputDevice=noctiva_gone\r\n"));
         QVERIFY(fx_.boxes().empty());
         QCOMPARE(window->audioContext().Audio().outputDeviceId(), std::string());
         // Choosing the default moves nothing that is not already there, and clears the name.
         output->setCurrentIndex(0);
         QVERIFY(page.save());
+        QVERIFY(moved(*window));
         QVERIFY(readSystemIni().contains("OutputDevice=\r\n"));
         QVERIFY(fx_.boxes().empty());
         QVERIFY(window->close());
@@ -146,7 +156,7 @@ class TestDevicePage : public QObject {
                    QStringLiteral("sink_name=noctiva_brief"),
                    QStringLiteral("sink_properties=device.description=Brief")});
         QVERIFY(!module.isEmpty());
-        DevicePage page(fx_.dataFolder(), &window->audioContext(), window->boxes());
+        DevicePage page(fx_.dataFolder(), &window->deviceSwitcher(), window->boxes());
         page.load();
         auto* output = page.findChild<QComboBox*>(QStringLiteral("cbOutputDevice"));
         const int brief = output->findData(QStringLiteral("noctiva_brief"));
@@ -154,6 +164,7 @@ class TestDevicePage : public QObject {
         QVERIFY(brief > 0);
         output->setCurrentIndex(brief);
         QVERIFY(page.save());
+        QVERIFY(moved(*window));
         QCOMPARE(window->audioContext().Audio().outputDeviceId(), std::string());
         QCOMPARE(fx_.boxes().size(), std::size_t{1});
         QCOMPARE(QString::fromStdString(fx_.boxes().front()),

@@ -7,13 +7,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVector>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -58,6 +61,32 @@ std::optional<std::int32_t> sendToWindow(const ports::Message& message) {
 QString cell(const QAbstractItemModel* model, int row, int column) {
     return model->data(model->index(row, column)).toString();
 }
+
+// The window's answer to its last keystroke has come (or been given up).
+bool answered(const TForm1& window) {
+    return QTest::qWaitFor([&] { return !window.searchPending(); }, 5000);
+}
+
+// Holds the database's search server still, as a machine too loaded to run it would, until
+// resumed or gone; its handle carries its process id.
+class StoppedServer {
+  public:
+    explicit StoppedServer(ports::Handle server) : pid_(static_cast<pid_t>(server >> 8)) {
+        ::kill(pid_, SIGSTOP);
+    }
+    ~StoppedServer() { resume(); }
+    StoppedServer(const StoppedServer&) = delete;
+    StoppedServer& operator=(const StoppedServer&) = delete;
+    void resume() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGCONT);
+            pid_ = -1;
+        }
+    }
+
+  private:
+    pid_t pid_;
+};
 
 }  // namespace
 
@@ -150,8 +179,10 @@ class TestQuickSearch : public QObject {
         cbFindIndex->setCurrentIndex(1);  // "Исполнитель"
         noctiva::testing::typeText(edFindText, QStringLiteral("k"));
         const QAbstractItemModel* model = results->model();
+        QVERIFY(answered(*window));
         QCOMPARE(model->rowCount(), 2);
         noctiva::testing::typeText(edFindText, QStringLiteral("ino"));
+        QVERIFY(answered(*window));
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(cell(model, 0, 0), QStringLiteral("Kino"));
         QCOMPARE(cell(model, 0, 1), QStringLiteral("Krovi"));
@@ -173,6 +204,7 @@ class TestQuickSearch : public QObject {
         // Another field is searched as soon as it is chosen.
         cbFindIndex->setCurrentIndex(0);
         emit cbFindIndex->activated(0);
+        QVERIFY(answered(*window));
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(cell(model, 0, 0), QStringLiteral("Aria"));
         QCOMPARE(cell(model, 0, 2), QStringLiteral("??:??"));
@@ -186,6 +218,7 @@ class TestQuickSearch : public QObject {
 
         // A text that finds nothing empties the list.
         noctiva::testing::typeText(edFindText, QStringLiteral("zzz"));
+        QVERIFY(answered(*window));
         QCOMPARE(model->rowCount(), 0);
 
         QCOMPARE(sendToWindow({ports::MSG_PING, 0, 0}), std::optional<std::int32_t>(10000));
@@ -212,6 +245,7 @@ class TestQuickSearch : public QObject {
         QVERIFY(edFindText && cbFindIndex && results && lbFindStatus);
         cbFindIndex->setCurrentIndex(1);
         noctiva::testing::typeText(edFindText, QStringLiteral("k"));
+        QVERIFY(answered(*window));
         QCOMPARE(results->model()->rowCount(), 2);
         QVERIFY(lbFindStatus->isHidden());
 
@@ -219,15 +253,87 @@ class TestQuickSearch : public QObject {
         const QString away = library + QStringLiteral(".away");
         QVERIFY(QFile::rename(library, away));
         noctiva::testing::typeText(edFindText, QStringLiteral("i"));
+        QVERIFY(answered(*window));
         QCOMPARE(results->model()->rowCount(), 2);  // what the database last read
         QVERIFY(!lbFindStatus->isHidden());
         QCOMPARE(lbFindStatus->text(), QStringLiteral("Музыкальная база недоступна"));
 
         QVERIFY(QFile::rename(away, library));
         noctiva::testing::typeText(edFindText, QStringLiteral("n"));
+        QVERIFY(answered(*window));
         QCOMPARE(results->model()->rowCount(), 2);
         QVERIFY(lbFindStatus->isHidden());
         QVERIFY(lbFindStatus->text().isEmpty());
+    }
+
+    // A database that does not answer never holds the window: the keystroke returns at once,
+    // the tab says so after a second, and the next keystroke once it is back is answered.
+    void aSilentDatabaseHoldsNoKeystroke() {
+        auto window = makeWindow(programs_);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ports::findPort(ports::PortFolder::forUser(), "TVault_main_window").has_value(), 6000);
+        QTest::qWait(250);
+        auto* edFindText = FormFixture::find<QLineEdit>(*window, "edFindText");
+        auto* cbFindIndex = FormFixture::find<QComboBox>(*window, "cbFindIndex");
+        auto* results = FormFixture::find<noctiva::ui::TWsListView>(*window, "LVFindResult");
+        auto* lbFindStatus = FormFixture::find<QLabel>(*window, "lbFindStatus");
+        QVERIFY(edFindText && cbFindIndex && results && lbFindStatus);
+        cbFindIndex->setCurrentIndex(1);
+
+        StoppedServer server(*ports::findPort(ports::PortFolder::forUser(), "TVault_main_window"));
+        QElapsedTimer keystroke;
+        keystroke.start();
+        noctiva::testing::typeText(edFindText, QStringLiteral("k"));
+        // Not a speed check: a keystroke that waited for the database would take its full second.
+        QVERIFY2(keystroke.elapsed() < 500, qPrintable(QString::number(keystroke.elapsed())));
+        QVERIFY(window->searchPending());
+        QVERIFY(lbFindStatus->isHidden());
+        QTRY_COMPARE_WITH_TIMEOUT(lbFindStatus->text(), QStringLiteral("база не отвечает"), 3000);
+        QVERIFY(!lbFindStatus->isHidden());
+        QCOMPARE(results->model()->rowCount(), 0);
+
+        server.resume();
+        noctiva::testing::typeText(edFindText, QStringLiteral("i"));
+        QVERIFY(answered(*window));
+        QCOMPARE(results->model()->rowCount(), 2);
+        QCOMPARE(cell(results->model(), 0, 0), QStringLiteral("Kino"));
+        QVERIFY(lbFindStatus->isHidden());
+    }
+
+    // The answer to an older keystroke that comes after a newer one was typed is never shown.
+    void aStaleAnswerIsDropped() {
+        auto window = makeWindow(programs_);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ports::findPort(ports::PortFolder::forUser(), "TVault_main_window").has_value(), 6000);
+        QTest::qWait(250);
+        auto* edFindText = FormFixture::find<QLineEdit>(*window, "edFindText");
+        auto* cbFindIndex = FormFixture::find<QComboBox>(*window, "cbFindIndex");
+        auto* results = FormFixture::find<noctiva::ui::TWsListView>(*window, "LVFindResult");
+        QVERIFY(edFindText && cbFindIndex && results);
+        cbFindIndex->setCurrentIndex(1);
+        const QAbstractItemModel* model = results->model();
+        QStringList shown;  // the first artist of every list the tab showed
+        const auto note = [&] { shown << (model->rowCount() > 0 ? cell(model, 0, 0) : QString()); };
+        connect(model, &QAbstractItemModel::modelReset, this, note);
+        connect(model, &QAbstractItemModel::rowsInserted, this, note);
+        connect(model, &QAbstractItemModel::dataChanged, this, note);
+
+        {
+            StoppedServer server(
+                *ports::findPort(ports::PortFolder::forUser(), "TVault_main_window"));
+            noctiva::testing::typeText(edFindText, QStringLiteral("k"));  // Kino, on its way
+            QTest::qWait(100);  // sent, and held by the stopped server
+            edFindText->clear();
+            noctiva::testing::typeText(edFindText, QStringLiteral("ar"));  // Aria, waiting
+            QTest::qWait(200);
+        }  // the server answers "k" first, well within its second
+        QVERIFY(answered(*window));
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(cell(model, 0, 0), QStringLiteral("Aria"));
+        QVERIFY2(!shown.contains(QStringLiteral("Kino")), qPrintable(shown.join(u',')));
+        disconnect(model, nullptr, this, nullptr);
     }
 
     void theGeneratorsPlaylistReplacesMasterEvenWithSlaveShown() {
@@ -294,6 +400,7 @@ class TestQuickSearch : public QObject {
         const QAbstractItemModel* model = results->model();
         QTRY_COMPARE(model->rowCount(), 2);
         noctiva::testing::typeText(edFindText, QStringLiteral("ино"));
+        QVERIFY(answered(*window));
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(cell(model, 0, 1), QStringLiteral("Группа крови"));
         QCOMPARE(cell(model, 1, 2), QStringLiteral("06:45"));

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -72,7 +74,30 @@ class LinkTest : public ::testing::Test {
         o.sharedAreaName = areaName_;
         o.log = log.sink();
         o.startPolls = 250;  // steps of 20 ms here: the same five seconds
+        o.searchAnswered = [this](SearchAnswer answer) {
+            const std::lock_guard lock(answersMutex_);
+            answers_.push_back(std::move(answer));
+            answered_.notify_all();
+        };
         return o;
+    }
+
+    // The answers to ask() so far, once there are `n` of them (or the wait is over), serving
+    // the player's port meanwhile as the window's loop does.
+    std::vector<SearchAnswer> answers(std::size_t n, std::chrono::milliseconds wait = 5s) {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            {
+                std::unique_lock lock(answersMutex_);
+                if (answers_.size() >= n || std::chrono::steady_clock::now() >= until) {
+                    return answers_;
+                }
+            }
+            pollfd one{player_->fd(), POLLIN, 0};
+            if (::poll(&one, 1, 10) > 0) {
+                player_->processPending();
+            }
+        }
     }
 
     // What the window's event loop does: serve the player's port, and step the link.
@@ -149,7 +174,39 @@ class LinkTest : public ::testing::Test {
     test::TempPortFolder files_;
     std::string areaName_;
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
+    std::mutex answersMutex_;
+    std::condition_variable answered_;
+    std::vector<SearchAnswer> answers_;
 };
+
+// Holds a companion still (as a machine too busy to schedule it would) until the guard goes.
+class Stopped {
+  public:
+    explicit Stopped(ports::Handle port) : pid_(static_cast<pid_t>(port >> 8)) {
+        ::kill(pid_, SIGSTOP);
+    }
+    ~Stopped() { resume(); }
+    Stopped(const Stopped&) = delete;
+    Stopped& operator=(const Stopped&) = delete;
+    void resume() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGCONT);
+            pid_ = -1;
+        }
+    }
+
+  private:
+    pid_t pid_;
+};
+
+std::vector<std::string> titles(const SearchAnswer& answer) {
+    std::vector<std::string> all;
+    for (const playlists::FoundTrack& track :
+         answer.rows.value_or(std::vector<playlists::FoundTrack>{})) {
+        all.push_back(track.title);
+    }
+    return all;
+}
 
 TEST_F(LinkTest, StartsItsDatabaseFindsItAndSearches) {
     const DatabaseOutcome outcome = connect(database());
@@ -181,6 +238,94 @@ TEST_F(LinkTest, StartsItsDatabaseFindsItAndSearches) {
     EXPECT_FALSE(link_->search("aria", 7));
     EXPECT_FALSE(link_->search("aria", -1));
     EXPECT_EQ(resultMessages.size(), 3U);
+}
+
+TEST_F(LinkTest, AskingReturnsAtOnceAndTheAnswerComesWithItsId) {
+    EXPECT_FALSE(link_->ask("kino", 1).has_value()) << "no database yet";
+    ASSERT_TRUE(connect(database()).found);
+    EXPECT_FALSE(link_->ask("kino", 7).has_value());
+    const std::optional<std::uint64_t> first = link_->ask("KIN", 1);
+    ASSERT_TRUE(first.has_value());
+    auto got = answers(1);
+    ASSERT_EQ(got.size(), 1U);
+    EXPECT_EQ(got[0].id, *first);
+    EXPECT_TRUE(got[0].answered);
+    EXPECT_EQ(titles(got[0]), std::vector<std::string>{"Kukushka"});
+    EXPECT_EQ(got[0].rows->at(0).path, "/music/kino 2.mp3");
+    // The database's own message still reaches the player's port.
+    EXPECT_EQ(resultMessages, std::vector<std::int64_t>{1});
+
+    const std::optional<std::uint64_t> second = link_->ask("", 0);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_GT(*second, *first);
+    got = answers(2);
+    ASSERT_EQ(got.size(), 2U);
+    EXPECT_EQ(got[1].id, *second);
+    ASSERT_TRUE(got[1].rows.has_value());
+    EXPECT_TRUE(got[1].rows->empty());
+}
+
+TEST_F(LinkTest, WhileTheDatabaseHangsOnlyTheNewestQueryWaitsAndTheOldAnswerComesFirst) {
+    ASSERT_TRUE(connect(database()).found);
+    Stopped still(*link_->databaseHandle());
+    const auto before = std::chrono::steady_clock::now();
+    const auto first = link_->ask("KIN", 1);
+    // Long enough for the searching thread to have sent it; the stopped database holds it.
+    EXPECT_TRUE(answers(1, 150ms).empty());
+    link_->ask("Ki", 1);
+    const auto newest = link_->ask("aria", 1);
+    // No ask waited for the database: together they took far less than one search's time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+    ASSERT_TRUE(first && newest);
+    EXPECT_TRUE(answers(1, 100ms).empty());
+    still.resume();
+    const auto got = answers(2);
+    ASSERT_EQ(got.size(), 2U);
+    EXPECT_EQ(got[0].id, *first);  // stale by now: the asker drops it
+    EXPECT_EQ(titles(got[0]), std::vector<std::string>{"Kukushka"});
+    EXPECT_EQ(got[1].id, *newest);
+    EXPECT_EQ(titles(got[1]), std::vector<std::string>{"Beskonechnost"});
+    EXPECT_EQ(answers(3, 300ms).size(), 2U) << "the middle query is never sent";
+}
+
+TEST_F(LinkTest, ADatabaseThatDoesNotAnswerInTimeIsGivenUpAndTheNextQueryGoesOut) {
+    LinkOptions quick = options();
+    quick.searchTimeout = 300ms;
+    link_.emplace(*player_, quick);
+    ASSERT_TRUE(connect(database()).found);
+    {
+        Stopped still(*link_->databaseHandle());
+        const auto first = link_->ask("KIN", 1);
+        const auto got = answers(1);
+        ASSERT_EQ(got.size(), 1U);
+        EXPECT_EQ(got[0].id, *first);
+        EXPECT_FALSE(got[0].answered);
+        EXPECT_FALSE(got[0].rows.has_value());
+    }
+    const auto next = link_->ask("aria", 1);
+    const auto got = answers(2);
+    ASSERT_EQ(got.size(), 2U);
+    EXPECT_EQ(got[1].id, *next);
+    EXPECT_TRUE(got[1].answered);
+    EXPECT_EQ(titles(got[1]), std::vector<std::string>{"Beskonechnost"});
+}
+
+TEST_F(LinkTest, AHangingDatabaseDoesNotHoldTheNextConnectionAndStillHearsItIsDropped) {
+    ASSERT_TRUE(connect(database()).found);
+    const ports::Handle first = *link_->databaseHandle();
+    std::optional<DatabaseOutcome> outcome;
+    {
+        Stopped still(first);
+        const auto before = std::chrono::steady_clock::now();
+        link_->connectDatabase(database(), [&](const DatabaseOutcome& o) { outcome = o; });
+        // Telling the old database goes on without the caller: far less than its time-out.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 300ms);
+    }
+    drive();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(outcome->found);
+    EXPECT_NE(*link_->databaseHandle(), first);
+    EXPECT_TRUE(waitGone(first));
 }
 
 TEST_F(LinkTest, ASecondConnectionEndsTheFirstDatabaseAndClosingEndsTheLast) {

@@ -106,10 +106,11 @@ void CompanionLink::finishDatabase(std::optional<ports::Handle> found) {
     outcome.found = found.has_value();
     databaseHandle_ = found;
     if (found) {
-        player_.send(*found, {ports::MSG_REGISTER, player_.handle(), 0}, options_.pingTimeout);
+        courier_.send(player_.folder(), *found, {ports::MSG_REGISTER, player_.handle(), 0},
+                      options_.pingTimeout);
     }
     try {
-        area_ = std::make_unique<ports::SharedArea>(options_.sharedAreaName, options_.log);
+        area_ = std::make_shared<ports::SharedArea>(options_.sharedAreaName, options_.log);
     } catch (const ports::PortError& error) {
         options_.log(std::string("link: ") + error.what());
         outcome.sharedAreaError = "Ошибка: hMapFile=0!";
@@ -123,7 +124,8 @@ void CompanionLink::finishGenerator(std::optional<ports::Handle> found) {
     generator_ = {};
     generatorHandle_ = found;
     if (found) {
-        player_.send(*found, {ports::MSG_REGISTER, player_.handle(), 0}, options_.pingTimeout);
+        courier_.send(player_.folder(), *found, {ports::MSG_REGISTER, player_.handle(), 0},
+                      options_.pingTimeout);
     }
     if (auto done = std::exchange(generatorDone_, nullptr)) {
         done(found ? GeneratorOutcome::Started : GeneratorOutcome::NotStarted);
@@ -137,6 +139,18 @@ bool CompanionLink::search(std::string_view text, int field) {
     area_->writeQuery(text);
     return player_.send(*databaseHandle_, {ports::MSG_SEARCH, field, 0}, options_.searchTimeout)
         .has_value();
+}
+
+std::optional<std::uint64_t> CompanionLink::ask(std::string text, int field) {
+    if (!databaseHandle_ || !area_ || field < 0 || field >= kSearchFields) {
+        return std::nullopt;
+    }
+    if (!searches_) {
+        searches_ = std::make_unique<SearchWorker>(options_.searchAnswered);
+    }
+    searches_->ask(++lastAsked_, std::move(text), field,
+                   SearchTarget{player_.folder(), *databaseHandle_, area_, options_.searchTimeout});
+    return lastAsked_;
 }
 
 std::optional<std::vector<playlists::FoundTrack>> CompanionLink::results(std::int64_t count) {
@@ -159,7 +173,8 @@ std::optional<std::vector<playlists::FoundTrack>> CompanionLink::results(std::in
 
 void CompanionLink::disconnect() {
     if (databaseHandle_) {
-        player_.send(*databaseHandle_, {ports::MSG_DISCONNECT, 0, 0}, kDisconnectTimeout);
+        courier_.send(player_.folder(), *databaseHandle_, {ports::MSG_DISCONNECT, 0, 0},
+                      kDisconnectTimeout);
         databaseHandle_.reset();
     }
     area_.reset();

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "companions/link/child_processes.hpp"
+#include "companions/link/courier.hpp"
+#include "companions/link/search_worker.hpp"
 #include "companions/ports/log_sink.hpp"
 #include "companions/ports/messages.hpp"
 #include "companions/ports/port.hpp"
@@ -33,8 +35,10 @@ struct LinkOptions {
     ports::LogSink log = ports::stderrLog();
     // A companion gets this many looks, one a step, before it counts as not started.
     int startPolls = 50;
-    // How long a search may hold the window: the keystroke's answer, or nothing.
+    // How long a search may take: the keystroke's answer, or nothing.
     std::chrono::milliseconds searchTimeout{1000};
+    // Where the answers to ask() go, on the searching thread (the window queues them to itself).
+    SearchWorker::Deliver searchAnswered;
     std::chrono::milliseconds pingTimeout{1000};
 };
 
@@ -50,7 +54,8 @@ enum class GeneratorOutcome { Reused, Started, NotStarted };
 // each step looks once for the companion's port, and the outcome arrives through the callback
 // given to the start, on the thread that calls step(). Everything else is used from that thread
 // too. The player's own port is the caller's; the link sends through it so that the player's
-// messages are served while a send waits.
+// messages are served while a send waits. The messages that need no answer (registering, going)
+// and the quick search's queries leave on threads of the link's own: they never hold the caller.
 class CompanionLink {
   public:
     CompanionLink(ports::Port& playerPort, LinkOptions options = {});
@@ -77,13 +82,18 @@ class CompanionLink {
 
     // Writes the query and sends it; false when no database is linked, the field is not 0..6,
     // or the database did not take it in time. The results arrive at the player's port as
-    // MSG_SEARCH, usually before this returns.
+    // MSG_SEARCH, usually before this returns. This waits on the database: the window uses ask().
     bool search(std::string_view text, int field);
+    // Asks without waiting: the query goes out on the link's searching thread, and its answer,
+    // rows read and all, goes to LinkOptions::searchAnswered with the id returned here. None when
+    // no database is linked or the field is not 0..6. An answer whose id is not the last one
+    // asked is stale.
+    std::optional<std::uint64_t> ask(std::string text, int field);
     // The result rows 1..count of the shared area; refused records are left out (and logged).
     // None when the count itself is refused or there is no area: the rows shown stay as they are.
     std::optional<std::vector<playlists::FoundTrack>> results(std::int64_t count);
 
-    // Tells the database the player is going and lets the shared area go.
+    // Tells the database the player is going (without waiting for it) and lets the shared area go.
     void disconnect();
 
   private:
@@ -97,6 +107,7 @@ class CompanionLink {
 
     ports::Port& player_;
     LinkOptions options_;
+    Courier courier_;
     ChildProcesses children_;
     Start database_;
     Start generator_;
@@ -104,7 +115,10 @@ class CompanionLink {
     std::function<void(GeneratorOutcome)> generatorDone_;
     std::optional<ports::Handle> databaseHandle_;
     std::optional<ports::Handle> generatorHandle_;
-    std::unique_ptr<ports::SharedArea> area_;
+    std::shared_ptr<ports::SharedArea> area_;
+    std::uint64_t lastAsked_ = 0;
+    // Made at the first ask(); its thread holds its own copies of what a search needs.
+    std::unique_ptr<SearchWorker> searches_;
 };
 
 }  // namespace noctiva::companions::link

@@ -44,15 +44,20 @@ VaultWindow::VaultWindow(std::string libraryFile, QWidget* parent)
     setObjectName(QStringLiteral("VaultMainWindow"));
     setWindowTitle(QString::fromUtf8("Музыкальная база"));
     buildWidgets();
-    try {
-        store_ = openStore(libraryFile_);
-    } catch (const StoreError& e) {
-        reportError(QString::fromUtf8(e.what()));
-        for (QWidget* w : std::initializer_list<QWidget*>{addFolderButton_, removeFolderButton_,
-                                                          scanButton_, search_}) {
-            w->setEnabled(false);
+    ++storeJobs_;
+    store_ = std::make_unique<StoreThread>([this]() -> std::unique_ptr<Store> {
+        try {
+            auto store = openStore(libraryFile_);
+            QMetaObject::invokeMethod(
+                this, [this] { libraryOpened(true, {}); }, Qt::QueuedConnection);
+            return store;
+        } catch (const StoreError& e) {
+            QMetaObject::invokeMethod(
+                this, [this, error = QString::fromUtf8(e.what())] { libraryOpened(false, error); },
+                Qt::QueuedConnection);
+            return nullptr;
         }
-    }
+    });
     refreshFolders();
     // A search per keystroke, once typing pauses: each one is a few queries of the word index.
     searchDelay_.setSingleShot(true);
@@ -157,48 +162,77 @@ void VaultWindow::reportError(const QString& text) {
     statusBar()->showMessage(text);
 }
 
-void VaultWindow::refreshFolders() {
-    folders_->clear();
-    if (!store_) {
+void VaultWindow::withStore(std::function<std::function<void()>(Store&)> job) {
+    ++storeJobs_;
+    store_->post([this, job = std::move(job)](Store* store) {
+        std::function<void()> then;
+        if (store != nullptr) {
+            try {
+                then = job(*store);
+            } catch (const StoreError& e) {
+                then = [this, error = QString::fromUtf8(e.what())] { reportError(error); };
+            }
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, then = std::move(then)] {
+                --storeJobs_;
+                if (then) {
+                    then();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void VaultWindow::libraryOpened(bool ok, const QString& error) {
+    --storeJobs_;
+    if (ok) {
         return;
     }
-    try {
-        for (const std::string& folder : store_->folders()) {
-            folders_->addItem(QString::fromStdString(folder));
-        }
-    } catch (const StoreError& e) {
-        reportError(QString::fromUtf8(e.what()));
+    reportError(error);
+    for (QWidget* w : std::initializer_list<QWidget*>{addFolderButton_, removeFolderButton_,
+                                                      scanButton_, search_}) {
+        w->setEnabled(false);
     }
 }
 
+void VaultWindow::showFolders(const std::vector<std::string>& folders) {
+    folders_->clear();
+    for (const std::string& folder : folders) {
+        folders_->addItem(QString::fromStdString(folder));
+    }
+}
+
+void VaultWindow::refreshFolders() {
+    withStore([this](Store& store) {
+        return [this, folders = store.folders()] { showFolders(folders); };
+    });
+}
+
 void VaultWindow::addFolder(const QString& folder) {
-    if (!store_) {
-        return;
-    }
-    try {
-        store_->addFolder(libraryFolder(folder.toStdString()));
-    } catch (const StoreError& e) {
-        reportError(QString::fromUtf8(e.what()));
-    }
-    refreshFolders();
+    withStore([this, folder = libraryFolder(folder.toStdString())](Store& store) {
+        store.addFolder(folder);
+        return [this, folders = store.folders()] { showFolders(folders); };
+    });
 }
 
 void VaultWindow::removeSelectedFolder() {
     const QListWidgetItem* item = folders_->currentItem();
-    if (!store_ || item == nullptr || isScanning()) {
+    if (item == nullptr || isScanning()) {
         return;
     }
-    try {
-        store_->removeFolder(item->text().toStdString());
-    } catch (const StoreError& e) {
-        reportError(QString::fromUtf8(e.what()));
-    }
-    refreshFolders();
-    runSearch();
+    withStore([this, folder = item->text().toStdString()](Store& store) {
+        store.removeFolder(folder);
+        return [this, folders = store.folders()] {
+            showFolders(folders);
+            runSearch();
+        };
+    });
 }
 
 void VaultWindow::startScan() {
-    if (!store_ || isScanning()) {
+    if (isScanning()) {
         return;
     }
     std::vector<std::string> folders;
@@ -296,14 +330,14 @@ void VaultWindow::finishScan(const ScanResult& result, const QString& error) {
 
 void VaultWindow::runSearch() {
     searchDelay_.stop();
-    if (!store_) {
-        return;
-    }
-    try {
-        model_->setResults(searchAllFields(*store_, search_->text().toStdString(), kMaxResults));
-    } catch (const StoreError& e) {
-        reportError(QString::fromUtf8(e.what()));
-    }
+    const std::uint64_t asked = ++searchAsked_;
+    withStore([this, asked, text = search_->text().toStdString()](Store& store) {
+        return [this, asked, results = searchAllFields(store, text, kMaxResults)]() mutable {
+            if (asked == searchAsked_) {  // else a later search is on its way
+                model_->setResults(std::move(results));
+            }
+        };
+    });
 }
 
 void VaultWindow::playSelected() {

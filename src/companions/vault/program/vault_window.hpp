@@ -3,11 +3,14 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "companions/vault/program/preview_player.hpp"
+#include "companions/vault/program/store_thread.hpp"
 #include "companions/vault/scanner.hpp"
 #include "companions/vault/store.hpp"
 
@@ -25,7 +28,8 @@ class ResultsModel;
 // The operator's library window: the library's folders with add and remove, a scan of them on a
 // worker thread (progress, files read and skipped) while the window stays usable, a search box
 // over every field, and the results, which drag into the player's lists as files and can be
-// heard before they go on air.
+// heard before they go on air. The window never waits on the library: every read and write of
+// the store runs on the store's own thread, and its result comes back to the window as an event.
 class VaultWindow final : public QMainWindow {
     Q_OBJECT
   public:
@@ -38,6 +42,8 @@ class VaultWindow final : public QMainWindow {
     void startScan();
     void cancelScan();
     bool isScanning() const { return scanThread_.joinable(); }
+    // Store work asked by the window is still on its way (the folder list, a search).
+    bool isBusy() const { return storeJobs_ > 0; }
     ScanResult lastScan() const { return lastScan_; }
 
   signals:
@@ -45,6 +51,11 @@ class VaultWindow final : public QMainWindow {
 
   private:
     void buildWidgets();
+    // Runs `job` on the store's thread; the function it returns then runs on the window's. A
+    // library that could not be opened runs nothing; a StoreError is reported.
+    void withStore(std::function<std::function<void()>(Store&)> job);
+    void libraryOpened(bool ok, const QString& error);
+    void showFolders(const std::vector<std::string>& folders);
     void refreshFolders();
     void runSearch();
     void showProgress(const ScanProgress& progress);
@@ -53,7 +64,6 @@ class VaultWindow final : public QMainWindow {
     void reportError(const QString& text);
 
     std::string libraryFile_;
-    std::unique_ptr<Store> store_;
     PreviewPlayer preview_;
     QTimer searchDelay_;
 
@@ -72,6 +82,11 @@ class VaultWindow final : public QMainWindow {
     std::atomic<bool> cancel_{false};
     std::jthread scanThread_;
     ScanResult lastScan_;
+    int storeJobs_ = 0;
+    // The last search asked: an older one's results are dropped.
+    std::uint64_t searchAsked_ = 0;
+    // Last: it goes first, finishing the job under way while the window is still whole.
+    std::unique_ptr<StoreThread> store_;
 };
 
 }  // namespace noctiva::companions::vault

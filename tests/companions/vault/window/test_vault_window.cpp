@@ -38,11 +38,16 @@ class VaultWindowTest : public ::testing::Test {
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
+    // The store's work the window asked for has come back.
+    static void settle(VaultWindow& window) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isBusy(); }, 10000));
+    }
     // Types into the search box and waits for the answer (searches follow a pause in typing).
     static QTableView* searchFor(VaultWindow& window, const QString& text) {
         auto* box = find<QLineEdit>(window, "edSearch");
         box->setText(text);
         QTest::keyClick(box, Qt::Key_Return);
+        settle(window);
         return find<QTableView>(window, "tvResults");
     }
     static QStringList column(QTableView* view, int column) {
@@ -82,13 +87,19 @@ TEST_F(VaultWindowTest, FoldersAreKeptInTheLibrary) {
     const std::string file = work_.file("Vault.dfs");
     {
         VaultWindow window(file);
+        settle(window);
         window.addFolder(QString::fromStdString(tree_.root + "/ru/"));
         window.addFolder(QString::fromStdString(tree_.root + "/en"));
         auto* folders = find<QListWidget>(window, "lvFolders");
+        // Written on the store's thread: the window has the calls back before the library does.
+        EXPECT_TRUE(window.isBusy());
+        EXPECT_EQ(folders->count(), 0);
+        settle(window);
         ASSERT_EQ(folders->count(), 2);
         EXPECT_EQ(folders->item(0)->text().toStdString(), tree_.root + "/ru");
         folders->setCurrentRow(0);
         QTest::mouseClick(find<QPushButton>(window, "btRemoveFolder"), Qt::LeftButton);
+        settle(window);
         ASSERT_EQ(folders->count(), 1);
         EXPECT_EQ(folders->item(0)->text().toStdString(), tree_.root + "/en");
     }
@@ -99,6 +110,7 @@ TEST_F(VaultWindowTest, FoldersAreKeptInTheLibrary) {
 TEST_F(VaultWindowTest, ScanCountsAndSearchOverAllFields) {
     VaultWindow window(work_.file("Vault.dfs"));
     window.addFolder(QString::fromStdString(tree_.root));
+    settle(window);
     scan(window);
     EXPECT_EQ(window.lastScan().counts.read, 5u);
     EXPECT_EQ(window.lastScan().counts.skipped, 3u);
@@ -129,6 +141,7 @@ TEST_F(VaultWindowTest, ScanCountsAndSearchOverAllFields) {
 TEST_F(VaultWindowTest, ResultsDragAsFileUrls) {
     VaultWindow window(work_.file("Vault.dfs"));
     window.addFolder(QString::fromStdString(tree_.root));
+    settle(window);
     scan(window);
     QTableView* view = searchFor(window, QString::fromUtf8("кино"));
     ASSERT_EQ(view->model()->rowCount(), 2);
@@ -147,6 +160,7 @@ TEST_F(VaultWindowTest, ResultsDragAsFileUrls) {
 
 TEST_F(VaultWindowTest, ALibraryThatCannotBeOpenedIsSaidAndNothingIsTouched) {
     VaultWindow window(work_.path());  // a folder, not a file
+    settle(window);
     EXPECT_FALSE(find<QPushButton>(window, "btScan")->isEnabled());
     EXPECT_FALSE(find<QLineEdit>(window, "edSearch")->isEnabled());
     EXPECT_FALSE(window.statusBar()->currentMessage().isEmpty());
