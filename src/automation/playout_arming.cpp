@@ -5,22 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "automation/mix_points.hpp"
 #include "automation/playout.hpp"
 #include "base/text_paths.hpp"
 
 namespace noctiva::automation {
 
 namespace {
-
-constexpr double kNoPoint = 100000.0;
-
-int PointMs(float seconds) {
-    const double ms = static_cast<double>(seconds) * 1000.0;
-    if (!(ms > 0.0 && ms < kNoPoint)) {
-        return 0;
-    }
-    return static_cast<int>(std::lround(ms));
-}
 
 bool Near(std::uint64_t a, std::uint64_t b, std::uint64_t tolerance) {
     return (a > b ? a - b : b - a) <= tolerance;
@@ -36,12 +27,7 @@ std::int32_t Playout::PeekNextIndex() {
         }
         return *shuffleDraw_;
     }
-    const int n = Master().size();
-    const int r = Master().highlighted() + 1;
-    if (r >= 0 && r < n) {
-        return r;
-    }
-    return r == n && repeatList_ ? 0 : -1;
+    return NextIndex(+1);
 }
 
 std::uint64_t Playout::FadeBusyUntil(const ArmedTransition* after) {
