@@ -162,19 +162,26 @@ class PipeReader {
     int fd_;
 };
 
-// Standard output sent into a pipe for the life of the object.
+// Standard output sent into a pipe for the life of the object; with `readerGone` the pipe's
+// reading end is closed at once, as when the program reading our output has ended.
 class CapturedStandardOutput {
   public:
-    CapturedStandardOutput() {
+    explicit CapturedStandardOutput(bool readerGone = false) {
         std::fflush(stdout);
         saved_ = ::dup(STDOUT_FILENO);
         EXPECT_EQ(::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK), 0);
         ::dup2(pipe_[1], STDOUT_FILENO);
+        if (readerGone) {
+            ::close(pipe_[0]);
+            pipe_[0] = -1;
+        }
     }
     ~CapturedStandardOutput() {
         ::dup2(saved_, STDOUT_FILENO);
         ::close(saved_);
-        ::close(pipe_[0]);
+        if (pipe_[0] >= 0) {
+            ::close(pipe_[0]);
+        }
         ::close(pipe_[1]);
     }
     CapturedStandardOutput(const CapturedStandardOutput&) = delete;
@@ -311,6 +318,13 @@ TEST(AtomicFile, EveryKindOfTargetIsWrittenByTheOneRule) {
                           [out] { return std::optional(out->drain()); }, [] { return true; }};
          },
          WriteStep::None, 0, "new\n", "new\n"},
+        {"\"-\" when the program reading it has ended: an error, not the end of this one",
+         [](const test::TempDir&, auto& keep) {
+             keep.push_back(std::make_shared<CapturedStandardOutput>(true));
+             return Scene{std::string(kStandardOutputName),
+                          [] { return std::optional<std::string>(); }, [] { return true; }};
+         },
+         WriteStep::Write, EPIPE, std::nullopt, std::nullopt},
     };
     for (const Writer writer : {Writer::Replace, Writer::Append}) {
         for (const TargetCase& c : cases) {
