@@ -1,13 +1,9 @@
 #include "automation/air_report.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
+#include "base/atomic_file.hpp"
 #include "base/cp1251.hpp"
 
 namespace noctiva::automation {
@@ -30,24 +26,13 @@ std::string WriteReport(const std::string& dataFolder, const base::LocalTime& wh
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string path = (folder / ReportFileName(when)).string();
-    // Each line is stored CP1251 where it fits, UTF-8 where it does not (a title in another
-    // script), so no character is lost; readers take both.
-    const std::string line = base::encodeStoredText(ReportLine(when, text));
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return "Report: cannot open " + path + ": " + std::strerror(errno);
-    }
-    // One write call with O_APPEND puts the whole line at the end, even if another program
-    // reads or appends to the file at the same time.
-    const ssize_t written = ::write(fd, line.data(), line.size());
-    const int writeError = errno;
-    const int closed = ::close(fd);
-    if (written != static_cast<ssize_t>(line.size())) {
-        return "Report: cannot write " + path + ": " +
-               std::strerror(written < 0 ? writeError : ENOSPC);
-    }
-    if (closed != 0) {
-        return "Report: cannot close " + path + ": " + std::strerror(errno);
+    // The whole day's file is CP1251, the code page every reader of these reports expects: a
+    // line in another encoding would make the file unreadable as a whole, so a character the
+    // code page lacks (a title in another script) is written as "?".
+    const std::string line = base::utf8ToCp1251OrQuestionMarks(ReportLine(when, text));
+    const base::WriteOutcome outcome = base::appendToFile(path, line);
+    if (!outcome.ok()) {
+        return "Report: cannot write " + path + ": " + base::describeWriteFailure(outcome);
     }
     return {};
 }

@@ -8,7 +8,9 @@
 namespace noctiva::automation {
 
 // The daily air report: "Report/dd-mm-yyyy.txt" in the data folder, one line
-// "hh:mm:ss    text" for every entry that goes on air. The file only grows.
+// "hh:mm:ss    text" for every entry that goes on air, in CP1251 ("?" for a character the code
+// page lacks). The file only grows; a device, a pipe or a link standing in its place is written
+// as every file of the program is (base::appendToFile).
 std::string ReportFileName(const base::LocalTime& when);
 std::string ReportLine(const base::LocalTime& when, std::string_view text);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "base/atomic_file.hpp"
 #include "base/json_string.hpp"
@@ -127,8 +126,7 @@ std::string NowPlayingWriter::Write(const NowPlaying& state) const {
                                      std::pair{TextPath(), NowPlayingText(state)}}) {
         const base::WriteOutcome outcome = base::writeFileAtomically(path, text);
         if (!outcome.ok()) {
-            return "cannot write '" + path + "' (" + base::writeStepName(outcome.failedStep) +
-                   "): " + std::strerror(outcome.error);
+            return "cannot write '" + path + "': " + base::describeWriteFailure(outcome);
         }
     }
     return {};

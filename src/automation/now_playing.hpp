@@ -46,7 +46,9 @@ NowPlaying NowPlayingAt(Playout& playout, const playlists::Playlist& master,
                         const PlayoutEvent& start, const base::LocalTime& startedAt);
 
 // Writes "NowPlaying.json" and "NowPlaying.txt" into a folder, each replaced in one step, so a
-// reader never sees half a file. Returns an empty text, or what went wrong.
+// reader never sees half a file; a link, a pipe or a device standing in their place is written as
+// every file of the program is (base::writeFileAtomically), so a streaming tool may read the
+// titles from a pipe. Returns an empty text, or what went wrong.
 class NowPlayingWriter {
   public:
     explicit NowPlayingWriter(std::string folder);

@@ -78,6 +78,20 @@ std::optional<std::string> utf8ToCp1251(std::string_view utf8) {
     return out;
 }
 
+std::string utf8ToCp1251OrQuestionMarks(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t cp = 0;
+        const std::size_t length = decodeUtf8(utf8, pos, cp);
+        const int b = length == 0 ? -1 : cp1251ByteOf(cp);
+        out.push_back(b < 0 ? '?' : static_cast<char>(b));
+        pos += length == 0 ? 1 : length;
+    }
+    return out;
+}
+
 bool isValidUtf8(std::string_view bytes) {
     std::size_t pos = 0;
     char32_t cp = 0;

@@ -14,6 +14,10 @@ std::string cp1251ToUtf8(std::string_view bytes);
 // Empty optional when some character has no CP1251 byte. Invalid UTF-8 also gives none.
 std::optional<std::string> utf8ToCp1251(std::string_view utf8);
 
+// For a file that must stay in the code page whatever it holds: a character with no CP1251 byte
+// becomes "?" (one per character), as does a byte that is no valid UTF-8.
+std::string utf8ToCp1251OrQuestionMarks(std::string_view utf8);
+
 bool isValidUtf8(std::string_view bytes);
 
 // Reading a stored text: valid UTF-8 that holds non-ASCII bytes is taken as UTF-8 (a file written

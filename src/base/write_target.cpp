@@ -58,6 +58,28 @@ std::string resolveWriteTarget(const std::string& path) {
     return path;
 }
 
+WriteTarget writeTargetOf(const std::string& path) {
+    if (path == kStandardOutputName) {
+        return {WriteTargetKind::StandardOutput, path, 0};
+    }
+    WriteTarget target{WriteTargetKind::Replace, resolveWriteTarget(path), 0};
+    struct stat st {};
+    if (::stat(target.path.c_str(), &st) != 0) {
+        // Nothing there yet, or a folder on the way is missing: the create step says which.
+        return target;
+    }
+    if (S_ISSOCK(st.st_mode)) {
+        return {WriteTargetKind::Refused, target.path, ENXIO};
+    }
+    if (const int refusal = replaceRefusal(target.path); refusal != 0) {
+        return {WriteTargetKind::Refused, target.path, refusal};
+    }
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)) {
+        target.kind = WriteTargetKind::InPlace;
+    }
+    return target;
+}
+
 int replaceRefusal(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {

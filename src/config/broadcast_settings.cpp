@@ -1,12 +1,5 @@
 #include "config/broadcast_settings.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-
 #include "base/atomic_file.hpp"
 #include "config/ini_file.hpp"
 #include "config/ini_update.hpp"
@@ -86,23 +79,8 @@ std::string ReadStreamPassword(const std::string& path) {
 }
 
 bool WriteStreamPassword(const std::string& path, const std::string& password) {
-    const std::string temp = path + ".new";
-    ::unlink(temp.c_str());
-    // Created 0600 from the start: there is no moment at which another user could read it.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    const std::string content = password + "\n";
-    bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    ok = ::fchmod(fd, 0600) == 0 && ok;
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    // Owner-only from the start: there is no moment at which another user could read it.
+    return base::writeFileAtomically(path, password + "\n", base::FileMode::Private).ok();
 }
 
 }  // namespace noctiva::config

@@ -39,7 +39,7 @@ bool History::SaveHistory(const std::string& historyFile, base::UserMessages& me
         return true;
     }
     return base::reportError(messages, -1, historyFile,
-                             "History.SaveToFile (" + describeWriteFailure(outcome) + ")");
+                             "History.SaveToFile (" + base::describeWriteFailure(outcome) + ")");
 }
 
 }  // namespace noctiva::config

@@ -54,7 +54,7 @@ bool SaveJingleList(const std::string& path, const JingleList& slots,
         return true;
     }
     return base::reportError(messages, -1, path,
-                             "JingleList.SaveToFile (" + describeWriteFailure(outcome) + ")");
+                             "JingleList.SaveToFile (" + base::describeWriteFailure(outcome) + ")");
 }
 
 }  // namespace noctiva::config

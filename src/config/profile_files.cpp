@@ -101,7 +101,7 @@ bool ProfileFiles::SaveProfile(const std::string& path, const ProfileState& stat
         ok = SaveSchedule(files.schedule, state.schedule, messages_);
     } else {
         base::reportError(messages_, -1, path,
-                          "TIniFile.Create (" + describeWriteFailure(outcome) + ")");
+                          "TIniFile.Create (" + base::describeWriteFailure(outcome) + ")");
         ok = false;
     }
     ok = playlists::WriteM3u(files.playlist, playlist, messages_) && ok;

@@ -50,8 +50,10 @@ bool SaveSchedule(const std::string& path, const std::vector<ScheduleEntry>& row
     if (outcome.ok()) {
         return true;
     }
-    const char* step = outcome.failedStep == base::WriteStep::Create ? "SaveSchedule:Rewrite"
-                                                                     : "SaveSchedule:CloseFile";
+    // A file left alone or never opened failed at its rewrite; the rest while it was written.
+    const bool atRewrite = outcome.failedStep == base::WriteStep::Refuse ||
+                           outcome.failedStep == base::WriteStep::Create;
+    const char* step = atRewrite ? "SaveSchedule:Rewrite" : "SaveSchedule:CloseFile";
     return base::reportError(messages, outcome.error != 0 ? outcome.error : -1, path, step);
 }
 

@@ -1,7 +1,5 @@
 #include "config/stored_lines_file.hpp"
 
-#include <cstring>
-
 #include "playlists/stored_text.hpp"
 
 namespace noctiva::config {
@@ -27,13 +25,6 @@ bool readStoredLines(const std::string& path, std::vector<std::string>& lines) {
 base::WriteOutcome writeStoredLines(const std::string& path,
                                     const std::vector<std::string>& lines) {
     return base::writeFileAtomically(path, playlists::storedLinesText(lines));
-}
-
-std::string describeWriteFailure(const base::WriteOutcome& outcome) {
-    std::string text = base::writeStepName(outcome.failedStep);
-    text += ": ";
-    text += outcome.error != 0 ? std::strerror(outcome.error) : "failed";
-    return text;
 }
 
 }  // namespace noctiva::config

@@ -13,10 +13,7 @@ namespace noctiva::config {
 bool readStoredLines(const std::string& path, std::vector<std::string>& lines);
 std::vector<std::string> storedLines(std::string_view fileBytes);
 
-// Writes the lines, each ended by CR LF, through a temporary file renamed into place.
+// Writes the lines, each ended by CR LF, as every save is written (base::writeFileAtomically).
 base::WriteOutcome writeStoredLines(const std::string& path, const std::vector<std::string>& lines);
-
-// "<step>: <system message>", for the error texts built from a failed write.
-std::string describeWriteFailure(const base::WriteOutcome& outcome);
 
 }  // namespace noctiva::config

@@ -58,8 +58,10 @@ bool WriteM3u(const std::string& path, std::span<const PlaylistEntry> entries,
     if (outcome.ok()) {
         return true;
     }
-    const char* step = outcome.failedStep == base::WriteStep::Create ? "SaveToFile:Rewrite"
-                                                                     : "SaveToFile:CloseFile";
+    // A file left alone or never opened failed at its rewrite; the rest while it was written.
+    const bool atRewrite = outcome.failedStep == base::WriteStep::Refuse ||
+                           outcome.failedStep == base::WriteStep::Create;
+    const char* step = atRewrite ? "SaveToFile:Rewrite" : "SaveToFile:CloseFile";
     return base::reportError(messages, outcome.error != 0 ? outcome.error : -1, path, step);
 }
 

@@ -44,6 +44,10 @@ std::string notM3uMessage(std::string_view path) {
     return "Файл \"" + std::string(path) + "\" не является плейлистом M3U!";
 }
 
+std::string emptyStackMessage(std::string_view path) {
+    return "Плейлист \"" + std::string(path) + "\" пуст: Master оставлен как был.";
+}
+
 bool PlaylistSet::readPlaylistEntries(const std::string& path, std::vector<PlaylistEntry>& out) {
     out.clear();
     if (!fileExists(path)) {
@@ -101,6 +105,10 @@ bool PlaylistSet::LoadPlaylistIntoList(const std::string& path) {
 bool PlaylistSet::loadStackIntoMaster(const std::string& path) {
     std::vector<PlaylistEntry> entries;
     if (!readPlaylistEntries(path, entries)) {
+        return false;
+    }
+    if (entries.empty()) {
+        messages_.showMessage(emptyStackMessage(path), "Error", base::MessageIcon::Error);
         return false;
     }
     {

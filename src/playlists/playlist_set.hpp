@@ -94,8 +94,9 @@ class PlaylistSet {
     bool LoadPlaylistIntoList(const std::string& path);
     // The generator's hand-over: Master's entries replaced by the playlist's in one batch,
     // whichever list is shown (no undo snapshot, nothing highlighted, Master's file name kept),
-    // then Master renumbered. A playlist that is missing or cannot be read is shown in a message
-    // and leaves Master as it was, since emptying it would lose the operator's running order.
+    // then Master renumbered. A playlist that is missing, cannot be read or holds no entry is
+    // shown in a message and leaves Master as it was, since emptying it would lose the
+    // operator's running order.
     bool loadStackIntoMaster(const std::string& path);
     // Writes the current list as an M3U playlist; failures are shown as the file-error box.
     bool WriteM3u(const std::string& path);
@@ -213,6 +214,8 @@ class PlaylistSet {
 std::string m3uUnreadableMessage(std::string_view path);
 // "Файл "<path>" не является плейлистом M3U!": a file without the "#EXTM3U" first line.
 std::string notM3uMessage(std::string_view path);
+// "Плейлист "<path>" пуст: Master оставлен как был.": a generated list with no entry.
+std::string emptyStackMessage(std::string_view path);
 
 // The caption of the k-th recent-playlist item (k from 1): "1. /lists/Morning.m3u".
 std::string recentItemCaption(int k, const std::string& path);

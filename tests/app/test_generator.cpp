@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/form1.hpp"
 #include "base/atomic_file.hpp"
@@ -48,6 +50,26 @@ class TestGenerator : public QObject {
             return nullptr;
         }
         return window;
+    }
+
+    // The generators this test process has started and not yet reaped, by their process ids.
+    static std::vector<pid_t> generatorsStarted() {
+        std::vector<pid_t> found;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            const pid_t child = static_cast<pid_t>(std::stol(name));
+            std::string comm;
+            if (noctiva::test::parentOf(child) == ::getpid() &&
+                noctiva::base::readWholeFile("/proc/" + name + "/comm", comm) &&
+                comm == "rotagen\n") {
+                found.push_back(child);
+            }
+        }
+        return found;
     }
 
   private slots:
@@ -87,16 +109,15 @@ class TestGenerator : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT((generator = ports::findPort(folder, "TRotagenWnd")).has_value(),
                                  6000);
         const pid_t pid = static_cast<pid_t>(*generator >> 8);
-        QTest::qWait(300);  // the link registers with it on its next step
+        QCOMPARE(generatorsStarted(), std::vector<pid_t>{pid});
 
-        // The second "Создать..." finds it answering the ping: no other generator starts.
+        // The second "Создать..." finds the generator answering the ping (or its start still
+        // under way) and starts no other: a start is a fork within the trigger, so the children
+        // it leaves are known as soon as it returns.
         startgen->trigger();
-        QTest::qWait(800);
+        QCOMPARE(generatorsStarted(), std::vector<pid_t>{pid});
         QCOMPARE(ports::findPort(folder, "TRotagenWnd"), generator);
         QVERIFY(ports::portExists(folder, *generator));
-        for (const auto& box : fx_.boxes()) {
-            QVERIFY2(box.find("генератор") == std::string::npos, box.c_str());
-        }
 
         // A generation handed to the player replaces Master.
         window->lists().master().insertRows(
@@ -123,6 +144,12 @@ class TestGenerator : public QObject {
         for (int i = 0; i < window->lists().master().size(); ++i) {
             QCOMPARE(window->lists().master().fields(i).FileName,
                      entries[static_cast<std::size_t>(i)].path);
+        }
+        // By the hand-over the link has long finished with both requests: still the one generator,
+        // and no box said it could not be started.
+        QCOMPARE(generatorsStarted(), std::vector<pid_t>{pid});
+        for (const auto& box : fx_.boxes()) {
+            QVERIFY2(box.find("генератор") == std::string::npos, box.c_str());
         }
 
         // The generator outlives the player; the test ends the one it started.

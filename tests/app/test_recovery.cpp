@@ -48,8 +48,12 @@ int runAirChild(const std::string& dataFolder, const QStringList& files) {
     if (!QTest::qWaitFor([&] { return window.startupDone(); }, 5000)) {
         return 3;
     }
-    // The start-up's look at the journal runs from the event loop right after the first tick.
-    QTest::qWait(100);
+    // The start-up's look at the journal runs from the event loop right after the first tick and
+    // ends by writing the journal anew: Master is filled only after it.
+    const QString journal = QString::fromStdString(dataFolder) + QStringLiteral("Recovery.jnl");
+    if (!QTest::qWaitFor([&] { return QFile::exists(journal); }, 5000)) {
+        return 4;
+    }
     FormFixture::fillMaster(window, {files.begin(), files.end()});
     window.lists().master().setHighlighted(1);
     window.playout().aPlay();
@@ -139,7 +143,8 @@ void TestRecovery::aKilledPlayerResumesItsEntryAndACleanCloseLeavesNothing() {
     window.reset();
     window = fx_.makeWindow();
     QVERIFY(window);
-    QTest::qWait(300);
+    // The start-up's look at the journal is over once it has written a new one.
+    QTRY_VERIFY(QFile::exists(journal));
     QCOMPARE(window->lists().master().size(), 3);
     QCOMPARE(window->lists().master().highlighted(), -1);
     QCOMPARE(window->playout().CurrentDeck().GetFileName(), std::string());

@@ -39,6 +39,16 @@ TEST(Cp1251, TextOutsideTheCodePageIsStoredAsUtf8) {
     EXPECT_EQ(decodeStoredText(encodeStoredText(russian)), russian);
 }
 
+// For a file that must stay in the code page: one "?" for each character it lacks (a letter,
+// a sign outside the Basic Multilingual Plane) and for each byte that is no UTF-8.
+TEST(Cp1251, CharactersTheCodePageLacksBecomeOneQuestionMarkEach) {
+    EXPECT_EQ(utf8ToCp1251OrQuestionMarks("Ёж é ☃ 😀 №"), "\xA8\xE6 ? ? ? \xB9");
+    EXPECT_EQ(utf8ToCp1251OrQuestionMarks("a\xFF\xC3"
+                                          "b"),
+              "a??b");
+    EXPECT_EQ(utf8ToCp1251OrQuestionMarks(""), "");
+}
+
 TEST(Cp1251, MalformedUtf8IsReadAsCp1251) {
     EXPECT_FALSE(isValidUtf8("\xC0\xAF"));      // overlong
     EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));  // surrogate

@@ -330,8 +330,9 @@ TEST_F(PgStoreTest, CollidingWritesAreRunAgain) {
     EXPECT_EQ(writers.size(), 1U);
 }
 
-// The server restarts while a search runs every few milliseconds: each search either answers
-// right or says the library cannot be reached, and the same store answers again by itself.
+// The server stops and starts again while a search runs every few milliseconds: each search
+// either answers right or says the library cannot be reached, at least one meets the outage,
+// and the same store answers again by itself.
 TEST_F(PgStoreTest, ComesBackAfterTheServerRestarts) {
     const char* control = std::getenv("NOCTIVA_PG_CTL");
     ASSERT_NE(control, nullptr);
@@ -374,8 +375,14 @@ TEST_F(PgStoreTest, ComesBackAfterTheServerRestarts) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(serverDoes("restart"), 0);
+    // Stopped, and started again only once a search has met the stopped server: the loop must
+    // see the outage, or this would prove nothing about coming back from one.
+    EXPECT_EQ(serverDoes("stop"), 0);
+    for (int wait = 0; wait < 2000 && unreachable == 0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(unreachable, 0) << "no search met the stopped server";
+    EXPECT_EQ(serverDoes("start"), 0);
     restarted = true;
     loop.join();
     EXPECT_EQ(wrong, 0);

@@ -196,7 +196,7 @@ TEST_F(ProfileFilesTest, AReadOnlyProfileIsLeftAsItIs) {
     EXPECT_FALSE(files.SaveProfile(path, sampleState(), playlist));
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(messages.texts[0],
-              base::formatFileError(-1, path, "TIniFile.Create (create: Permission denied)"));
+              base::formatFileError(-1, path, "TIniFile.Create (the file is read-only)"));
     EXPECT_EQ(readAll(path), original);
     EXPECT_FALSE(fs::exists(folder + "Presets/Schedule/Fixed.sdl"));
     EXPECT_TRUE(fs::exists(folder + "Profile/Fixed.m3u"));

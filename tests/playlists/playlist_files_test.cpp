@@ -115,6 +115,45 @@ TEST(PlaylistFiles, AFileThatIsNoPlaylistLeavesTheListAsItWas) {
     }
 }
 
+// The generator's hand-over replaces Master, but never with nothing: an empty list (or one that
+// cannot be read) is told and Master keeps the operator's running order.
+TEST(PlaylistFiles, TheGeneratorsListReplacesMasterUnlessItIsEmpty) {
+    test::TempDir dir;
+    test::writeFile(dir.file("Stack.m3u"), kQueenList);
+    test::writeFile(dir.file("Empty.m3u"), "#EXTM3U\r\n");
+    struct Case {
+        const char* name;
+        std::string path;
+        bool loaded;
+        Names masterAfter;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a list", dir.file("Stack.m3u"), true, {"Queen - Bohemian Rhapsody", "Jingle"}, ""},
+        {"an empty list",
+         dir.file("Empty.m3u"),
+         false,
+         {"a", "b", "c"},
+         emptyStackMessage(dir.file("Empty.m3u"))},
+        {"no list", dir.file("Missing.m3u"), false, {"a", "b", "c"}, ""},
+    };
+    for (const Case& c : cases) {
+        SetFixture f;
+        fill(f.set.master(), {"a", "b", "c"});
+        f.set.setCurrentList(ListId::Slave);
+        EXPECT_EQ(f.set.loadStackIntoMaster(c.path), c.loaded) << c.name;
+        EXPECT_EQ(names(f.set.master()), c.masterAfter) << c.name;
+        if (c.loaded) {
+            EXPECT_TRUE(f.messages.shown.empty()) << c.name;
+        } else {
+            ASSERT_EQ(f.messages.shown.size(), 1u) << c.name;
+            if (!c.message.empty()) {
+                EXPECT_EQ(f.messages.shown[0].text, c.message) << c.name;
+            }
+        }
+    }
+}
+
 TEST(PlaylistFiles, OpenSaveAsAndRecentItems) {
     SetFixture f;
     test::TempDir dir;

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include "ui/list_columns.hpp"
@@ -367,7 +368,16 @@ class ListViewTest : public QObject {
         sendMouse(viewport, QEvent::MouseMove, shown.rowPoint(shown.view.topRow() + 3),
                   Qt::NoButton, Qt::LeftButton);
         const int stopped = bar->value();
-        QTest::qWait(250);
+        QSignalSpy scrolled(bar, &QScrollBar::valueChanged);
+        // A timer due after two more scroll steps would have been: the event loop hands out due
+        // timers in the order they fall due, so when it fires every step that was still coming
+        // has had its turn, however late the loop runs.
+        QTimer later;
+        later.setSingleShot(true);
+        QSignalSpy laterFired(&later, &QTimer::timeout);
+        later.start(250);
+        QVERIFY(laterFired.wait(10000));
+        QCOMPARE(scrolled.count(), 0);
         QCOMPARE(bar->value(), stopped);
         sendMouse(viewport, QEvent::MouseButtonRelease, bottom, Qt::LeftButton, Qt::NoButton);
         QCOMPARE(shown.list.fields(shown.list.firstSelected()).DisplayName, std::string("Track 1"));

@@ -3,32 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/user_messages.hpp"
+#include "base/atomic_file.hpp"
 #include "media/time_format.hpp"
 #include "media/titles.hpp"
 #include "playlists/m3u_writer.hpp"
+#include "playlists/stored_text.hpp"
 
 namespace noctiva::companions::rotagen {
-
-namespace {
-
-// The M3U writer reports through message boxes; here its words become the result.
-class CollectedMessages final : public base::UserMessages {
-  public:
-    void showMessage(std::string_view text, std::string_view, base::MessageIcon) override {
-        if (!text_.empty()) {
-            text_ += '\n';
-        }
-        text_ += text;
-    }
-    bool askYesNo(std::string_view, std::string_view) override { return false; }
-    const std::string& text() const { return text_; }
-
-  private:
-    std::string text_;
-};
-
-}  // namespace
 
 std::string displayNameOf(const PlannedItem& item) {
     std::string name = media::ComposeTitle(item.artist, item.title);
@@ -49,12 +30,12 @@ std::vector<playlists::PlaylistEntry> playlistEntries(const GeneratedList& list)
 }
 
 std::string writeListFile(const std::string& path, const GeneratedList& list) {
-    CollectedMessages messages;
-    const auto entries = playlistEntries(list);
-    if (playlists::WriteM3u(path, entries, messages)) {
+    const std::string bytes = playlists::storedBytes(playlists::m3uText(playlistEntries(list)));
+    const base::WriteOutcome outcome = base::writeFileAtomically(path, bytes);
+    if (outcome.ok()) {
         return {};
     }
-    return messages.text().empty() ? "не удалось записать " + path : messages.text();
+    return "список не записан в «" + path + "»: " + base::describeWriteFailure(outcome);
 }
 
 std::string stackPath(const std::string& dataFolder) {

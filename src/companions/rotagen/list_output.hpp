@@ -14,8 +14,10 @@ std::string displayNameOf(const PlannedItem& item);
 // The list as playlist rows, ready for the player's M3U writer.
 std::vector<playlists::PlaylistEntry> playlistEntries(const GeneratedList& list);
 
-// Writes the list as M3U through a temporary file renamed into place, so a reader never sees
-// half a list. Empty on success, else what went wrong, for the operator.
+// Writes the list as M3U the way the player writes its files (base::writeFileAtomically): a
+// file is replaced whole through a temporary one, so a reader never sees half a list; a link is
+// written through and kept; a device, a pipe or "-" (standard output) is written in place; a
+// read-only file is left alone. Empty on success, else what went wrong, for the operator.
 std::string writeListFile(const std::string& path, const GeneratedList& list);
 
 // The file the player loads into Master when told to: <data folder>/Temp/Stack.m3u.

@@ -13,6 +13,8 @@ namespace noctiva::companions::rotagen {
 
 namespace {
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 std::string lineMessage(int line, const std::string& what) {
     return line > 0 ? "строка " + std::to_string(line) + ": " + what : what;
 }
@@ -252,6 +254,10 @@ RulesError::RulesError(int line, const std::string& what)
     : std::runtime_error(lineMessage(line, what)), line_(line) {}
 
 Rotation parseRotation(std::string_view text) {
+    // Editors on other systems save UTF-8 with a byte-order mark; it is no part of the first key.
+    if (text.starts_with(kUtf8Bom)) {
+        text.remove_prefix(kUtf8Bom.size());
+    }
     Rotation rotation;
     std::map<std::string, int> settingLines;
     int line = 0;

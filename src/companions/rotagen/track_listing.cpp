@@ -7,6 +7,10 @@
 namespace noctiva::companions::rotagen {
 
 std::vector<vault::TrackRecord> parseTrackListing(std::string_view text) {
+    // A spreadsheet saves "UTF-8 with BOM": the mark is not part of the first path.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
     std::vector<vault::TrackRecord> tracks;
     int line = 0;
     std::size_t pos = 0;

@@ -50,16 +50,23 @@ TEST(Generator, DayFromThreeThousandTracksKeepsEveryRule) {
     ASSERT_EQ(list.hours.size(), 24u);
 
     std::int64_t expectedStart = 0;
-    for (const PlannedHour& hour : list.hours) {
-        SCOPED_TRACE("hour starting at " + std::to_string(hour.startMs));
+    std::size_t expectedFirst = 0;
+    for (std::size_t h = 0; h < list.hours.size(); ++h) {
+        const PlannedHour& hour = list.hours[h];
+        SCOPED_TRACE("hour " + std::to_string(h) + " starting at " + std::to_string(hour.startMs));
         EXPECT_EQ(hour.startMs, expectedStart);
         expectedStart += hour.lengthMs;
+        // The hours follow one another over the items, none left out or counted twice.
+        EXPECT_EQ(hour.first, expectedFirst);
+        expectedFirst = hour.first + hour.count;
         ASSERT_GT(hour.count, 0u);
 
         // Within one track of the target: the hour closes on the track nearest to it.
         std::int64_t longest = 0;
         std::int64_t sum = 0;
         for (std::size_t i = hour.first; i < hour.first + hour.count; ++i) {
+            // Every item knows the hour it was planned in.
+            EXPECT_EQ(list.items[i].hour, static_cast<int>(h)) << "item " << i;
             longest = std::max(longest, list.items[i].durationMs);
             sum += list.items[i].durationMs;
         }
@@ -83,6 +90,8 @@ TEST(Generator, DayFromThreeThousandTracksKeepsEveryRule) {
         }
     }
 
+    EXPECT_EQ(expectedFirst, list.items.size());
+
     std::map<std::string, std::pair<std::int64_t, std::int64_t>> artistLast;  // ordinal, start
     std::map<std::string, std::int64_t> titleLast;
     std::int64_t ordinal = 0;
@@ -92,7 +101,6 @@ TEST(Generator, DayFromThreeThousandTracksKeepsEveryRule) {
         const auto& record = library[item.track];
         ASSERT_NE(item.track, kNoTrack);
         EXPECT_EQ(item.path, record.path);
-        EXPECT_EQ(item.hour, static_cast<int>(item.startMs / 3'600'000 >= 24 ? 23 : item.hour));
         if (i > 0) {
             EXPECT_EQ(item.startMs, list.items[i - 1].startMs + list.items[i - 1].durationMs);
         }

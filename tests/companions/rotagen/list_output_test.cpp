@@ -61,7 +61,7 @@ TEST(ListOutput, FailedWriteSaysWhyAndLeavesTheOldFile) {
     const std::string error = writeListFile(existing, twoItems());
     std::filesystem::permissions(home.path(), std::filesystem::perms::owner_all);
     if (::geteuid() != 0) {
-        EXPECT_NE(error.find("SaveToFile"), std::string::npos) << error;
+        EXPECT_NE(error.find("список не записан в «" + existing + "»"), std::string::npos) << error;
         std::string bytes;
         ASSERT_TRUE(base::readWholeFile(existing, bytes));
         EXPECT_EQ(bytes, "#EXTM3U\r\n");
@@ -80,6 +80,9 @@ TEST(TrackListing, ReadsColumnsAndRefusesBadLines) {
     EXPECT_EQ(tracks[0].year, "1987");
     EXPECT_EQ(tracks[0].durationMs, 215'000);
     EXPECT_EQ(tracks[1].comment, "JNG");
+    const auto marked = parseTrackListing("\xEF\xBB\xBF/b.mp3\tB\tSong\t\t\t\t60\n");
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_EQ(marked[0].path, "/b.mp3");
 
     const std::pair<const char*, const char*> bad[] = {
         {"/a.mp3\tA\tSong\n", "строка 1: ожидается 7 столбцов"},

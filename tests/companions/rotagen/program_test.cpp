@@ -1,6 +1,8 @@
 // rotagen run as a program, the way scripts use it.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,10 +120,11 @@ TEST_F(RotagenProgram, WritesTheSameListForTheSameSeed) {
     const ProgramRun first = run(
         generate({"--hours", "3", "--seed", "11", "--start", "07:00", "-o", dir.file("a.m3u")}));
     ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(std::count(first.out.begin(), first.out.end(), '\n'), 3);
-    // A line per hour: number, start, items, length.
-    EXPECT_TRUE(first.out.starts_with("час 1\t07:00:00\t")) << first.out;
-    EXPECT_NE(first.out.find("\nчас 2\t07:"), std::string::npos) << first.out;
+    // The log goes to standard error, a line per hour among it (number, start, items, length);
+    // standard output is left to the list alone.
+    EXPECT_EQ(first.out, "");
+    EXPECT_NE(first.err.find("rotagen: час 1\t07:00:00\t"), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find("rotagen: час 3\t"), std::string::npos) << first.err;
 
     std::string a;
     std::string b;
@@ -138,6 +141,65 @@ TEST_F(RotagenProgram, WritesTheSameListForTheSameSeed) {
     ASSERT_EQ(run(generate({"--hours", "3", "--seed", "12", "-o", dir.file("b.m3u")})).status, 0);
     ASSERT_TRUE(base::readWholeFile(dir.file("b.m3u"), b));
     EXPECT_NE(a, b);
+}
+
+// -o writes where the player's own saves would: a link's file is replaced and the link kept, a
+// read-only list is refused with a reason, a device or a pipe stays what it is, "-" is
+// standard output.
+TEST_F(RotagenProgram, OutputFollowsTheRuleOfEveryWriter) {
+    std::filesystem::create_directory(dir.file("lists"));
+    test::writeFile(dir.file("lists/day.m3u"), "old");
+    std::filesystem::create_symlink("lists/day.m3u", dir.file("today.m3u"));
+    const ProgramRun linked = run(generate({"--hours", "1", "-o", dir.file("today.m3u")}));
+    ASSERT_EQ(linked.status, 0) << linked.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("today.m3u")));
+    std::string list;
+    ASSERT_TRUE(base::readWholeFile(dir.file("lists/day.m3u"), list));
+    EXPECT_TRUE(list.starts_with("#EXTM3U\r\n#EXTINF:")) << list.substr(0, 40);
+
+    const ProgramRun toStandardOutput = run(generate({"--hours", "1", "-o", "-"}));
+    ASSERT_EQ(toStandardOutput.status, 0) << toStandardOutput.err;
+    EXPECT_EQ(toStandardOutput.out, list);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("-")));
+
+    test::writeFile(dir.file("kept.m3u"), "kept");
+    ASSERT_EQ(::chmod(dir.file("kept.m3u").c_str(), 0444), 0);
+    const ProgramRun refused = run(generate({"--hours", "1", "-o", dir.file("kept.m3u")}));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("список не записан в «" + dir.file("kept.m3u") +
+                               "»: the file is read-only"),
+              std::string::npos)
+        << refused.err;
+    std::string kept;
+    ASSERT_TRUE(base::readWholeFile(dir.file("kept.m3u"), kept));
+    EXPECT_EQ(kept, "kept");
+
+    // A device node where the superuser may make one (never the machine's own /dev/null), a
+    // named pipe with a reader elsewhere: written in place, and still what it was.
+    const std::string node = dir.file("sink");
+    struct stat st {};
+    if (::geteuid() == 0 && ::mknod(node.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+        const ProgramRun device = run(generate({"--hours", "1", "-o", node}));
+        EXPECT_EQ(device.status, 0) << device.err;
+        ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        ASSERT_EQ(::unlink(node.c_str()), 0);
+    }
+    ASSERT_EQ(::mkfifo(node.c_str(), 0600), 0);
+    const int reader = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const ProgramRun piped = run(generate({"--hours", "1", "-o", node}));
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    std::string got;
+    char buf[4096];
+    ssize_t n = 0;
+    while ((n = ::read(reader, buf, sizeof buf)) > 0) {
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(reader);
+    EXPECT_EQ(got, list);
+    ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(RotagenProgram, ReadsTheMusicDatabase) {
@@ -164,6 +226,9 @@ struct BadRun {
 
 TEST_F(RotagenProgram, RefusesBadInputWithAReasonAndWritesNothing) {
     test::writeFile(dir.file("bad.rot"), "hour = 60\nmusic genre=\n");
+    test::writeFile(dir.file("empty.tsv"),
+                    "# path\tartist\ttitle\tgenre\tyear\tcomment\tseconds\n");
+    test::writeFile(dir.file("nothing.rot"), "music genre=Polka\n");
     const BadRun cases[] = {
         {{"--tracks", "{DIR}/library.tsv", "--rules", "{DIR}/bad.rot", "-o", "{DIR}/out.m3u"},
          1,
@@ -184,10 +249,20 @@ TEST_F(RotagenProgram, RefusesBadInputWithAReasonAndWritesNothing) {
         {{"--tracks", "{DIR}/day.rot", "--rules", "{DIR}/day.rot", "-o", "{DIR}/out.m3u"},
          1,
          "строка 1: ожидается 7 столбцов"},
+        // An empty list is no success: nothing is written, and the reason is given.
+        {{"--tracks", "{DIR}/empty.tsv", "--rules", "{DIR}/day.rot", "-o", "{DIR}/out.m3u"},
+         1,
+         "в библиотеке нет ни одной дорожки: список не составлен"},
+        {{"--tracks", "{DIR}/library.tsv", "--rules", "{DIR}/nothing.rot", "-o", "{DIR}/out.m3u"},
+         1,
+         "ни одна дорожка библиотеки не подходит под правила «"},
+        {{"--tracks", "{DIR}/empty.tsv", "--rules", "{DIR}/day.rot"},
+         1,
+         "в библиотеке нет ни одной дорожки"},
         {{"--tracks", "{DIR}/library.tsv", "--rules", "{DIR}/day.rot", "-o",
           "{DIR}/no/such/folder/out.m3u"},
          1,
-         "SaveToFile"},
+         "список не записан в «"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"generate"};
@@ -201,6 +276,7 @@ TEST_F(RotagenProgram, RefusesBadInputWithAReasonAndWritesNothing) {
         EXPECT_EQ(r.status, c.status) << c.says;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir.file("out.m3u"))) << c.says;
+        EXPECT_EQ(r.out, "") << c.says;
     }
 }
 
@@ -255,6 +331,17 @@ TEST_F(RotagenProgram, HandsTheListToTheRunningPlayer) {
     // The stack is whole when the player is told to read it, and it is the list asked for.
     const ProgramRun same = run(generate({"--hours", "1", "--seed", "4"}));
     EXPECT_EQ(loaded, same.out);
+
+    // Rules no track meets: the player is not told, and the stack it loaded stays as it was.
+    test::writeFile(dir.file("nothing.rot"), "music genre=Polka\n");
+    const ProgramRun empty = run({"generate", "--tracks", dir.file("library.tsv"), "--rules",
+                                  dir.file("nothing.rot"), "--to-player"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_NE(empty.err.find("список не составлен"), std::string::npos) << empty.err;
+    EXPECT_EQ(loads.load(), 1);
+    std::string stack;
+    ASSERT_TRUE(base::readWholeFile(dir.file("home/Temp/Stack.m3u"), stack));
+    EXPECT_EQ(stack, loaded);
 }
 
 #ifdef NOCTIVA_ROTAGEN_PROGRAM

@@ -66,6 +66,16 @@ TEST(RotationRules, DefaultsWhenOnlyAClockIsGiven) {
     ASSERT_EQ(r.clock.size(), 1u);
 }
 
+// A file saved as "UTF-8 with BOM" by a desktop editor: the mark is not part of the first key.
+TEST(RotationRules, AByteOrderMarkBeforeTheFirstLineIsAccepted) {
+    const Rotation r = parseRotation("\xEF\xBB\xBFname = Ночь\r\nmusic\r\n");
+    EXPECT_EQ(r.name, "Ночь");
+    ASSERT_EQ(r.clock.size(), 1u);
+    const Rotation clockFirst = parseRotation("\xEF\xBB\xBFjingle\njingle-id = JNG\nmusic\n");
+    ASSERT_EQ(clockFirst.clock.size(), 2u);
+    EXPECT_EQ(clockFirst.clock[0].kind, SlotKind::Jingle);
+}
+
 struct BadRules {
     const char* text;
     int line;

@@ -165,6 +165,15 @@ int runGenerate(std::span<char* const> args, std::FILE* out, std::FILE* err) {
     for (const auto& line : list.log) {
         std::fprintf(err, "rotagen: %s\n", line.c_str());
     }
+    if (list.items.empty()) {
+        // An empty list is no list: handed over it would leave the air with nothing to play.
+        const std::string why =
+            library.empty()
+                ? "в библиотеке нет ни одной дорожки"
+                : "ни одна дорожка библиотеки не подходит под правила «" + o.rules + "»";
+        std::fprintf(err, "rotagen: %s: список не составлен, ничего не записано\n", why.c_str());
+        return 1;
+    }
     if (o.toPlayer) {
         return handToPlayer(list, err);
     }
@@ -177,9 +186,10 @@ int runGenerate(std::span<char* const> args, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "rotagen: %s\n", error.c_str());
         return 1;
     }
+    // The hours are part of the log: standard output may be the list itself ("-o -").
     for (std::size_t h = 0; h < list.hours.size(); ++h) {
         const PlannedHour& hour = list.hours[h];
-        std::fprintf(out, "час %zu\t%s\t%zu\t%s\n", h + 1,
+        std::fprintf(err, "rotagen: час %zu\t%s\t%zu\t%s\n", h + 1,
                      clockText(o.generate.startOfDayMs + hour.startMs).c_str(), hour.count,
                      media::FormatLongDuration(static_cast<std::uint32_t>(hour.lengthMs)).c_str());
     }
