@@ -82,6 +82,11 @@ TEST_F(PgStoreTest, AnswersTheSearchTables) {
     testing::expectSearchCases(file);
 }
 
+TEST_F(PgStoreTest, AnswersWhatOperatorsType) {
+    const auto store = openStore(database_.uri());
+    test::checkStoreTypedQueries(*store);
+}
+
 TEST_F(PgStoreTest, AnswersTheRecordTable) {
     const auto store = openStore(database_.uri());
     test::checkStoreRecordCases(*store);

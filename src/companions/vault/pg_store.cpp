@@ -339,6 +339,9 @@ class PgStore final : public Store {
 
     std::vector<TrackRecord> search(SearchField field, std::string_view text,
                                     std::size_t limit) override {
+        if (!isSearchableQuery(text)) {
+            return {};
+        }
         const std::vector<std::string> words = searchWords(text);
         limit = std::min(limit, kMaxResults);
         if (words.empty() || limit == 0) {
@@ -373,7 +376,7 @@ class PgStore final : public Store {
                 break;
             case SearchField::Time:
                 condition = "starts_with(t.time_text, $2)";
-                argument = std::string(trimmedBlanks(text));
+                argument = timeQueryText(text);
                 break;
             default:
                 return {};

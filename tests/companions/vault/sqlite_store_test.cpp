@@ -8,6 +8,7 @@
 #include "companions/store_cases.hpp"
 #include "companions/vault/sqlite_store.hpp"
 #include "companions/vault/store.hpp"
+#include "companions/vault/text_words.hpp"
 #include "support/fixtures.hpp"
 
 namespace noctiva::companions::vault {
@@ -97,12 +98,47 @@ TEST(SqliteStore, RefusesALibraryOfANewerLayout) {
     }
 }
 
-TEST(FoldText, LowersLatinAndCyrillicAlike) {
-    EXPECT_EQ(foldText("КИНО Кино кино"), "кино кино кино");
-    EXPECT_EQ(foldText("ЁЛКА Ёлка"), "ёлка ёлка");
-    EXPECT_EQ(foldText("Queen ÄÖÜ Łódź ЇЖАК Ґ"), "queen äöü łódź їжак ґ");
-    EXPECT_EQ(foldText("1975 - 04:45 ×"), "1975 - 04:45 ×");
-    EXPECT_EQ(foldText(""), "");
+TEST(FoldText, FoldsCaseAccentsAndCompatibilityFormsButKeepsCyrillicLetters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"КИНО Кино кино", "кино кино кино"},
+        {"ЁЛКА Ёлка ёлка", "елка елка елка"},
+        {"Е\u0308лка", "елка"},                // ё written as е and a combining diaeresis
+        {"Йод ЙОД И\u0306од", "йод йод йод"},  // й keeps its breve in every spelling
+        {"ЇЖАК Ґ", "їжак ґ"},
+        {"Beyoncé Motörhead Zoë Sigur Rós", "beyonce motorhead zoe sigur ros"},
+        {"Queen ÄÖÜ Łódź", "queen aou łodz"},  // ł is a letter of its own, not l with a mark
+        {"Straße STRASSE", "strasse strasse"},
+        {"İstanbul", "istanbul"},
+        {"ﬁne ＡＢＣ ²", "fine abc 2"},
+        {"ΟΔΟΣ οδός", "οδοσ οδοσ"},
+        {"1975 - 04:45 ×", "1975 - 04:45 ×"},
+        {"bad \xFF byte", "bad \uFFFD byte"},
+        {"", ""},
+    };
+    for (const auto& [text, folded] : cases) {
+        EXPECT_EQ(foldText(text), folded) << text;
+    }
+}
+
+TEST(SearchWords, JoinWordsAtApostrophesAndDotsAndKeepPlainSigns) {
+    EXPECT_EQ(searchWords("Don't T.N.T. O’Brien"),
+              (std::vector<std::string>{"dont", "tnt", "obrien"}));
+    EXPECT_EQ(searchWords("10_ 1% a\\b 'x' ... the-beat"),
+              (std::vector<std::string>{"10_", "1%", "a\\b", "x", "the", "beat"}));
+    EXPECT_EQ(indexWords("Rock'n'Roll T.N.T. 100%_done"),
+              (std::vector<std::string>{"rocknroll", "rock", "n", "roll", "tnt", "t", "100%_done",
+                                        "100", "done"}));
+}
+
+TEST(TimeQueryText, ReadsWhatTheOperatorTypesAsThePlayerShowsIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"0:01", "00:01"}, {"00:01", "00:01"}, {" 1:5 ", "01:5"},   {"1", "01"},
+        {"0", "0"},        {"12", "12"},       {"001:00", "01:00"}, {"123:4", "123:4"},
+        {"1:", "01:"},     {"??", "??"},       {"1:234", "1:234"},  {"a:1", "a:1"},
+    };
+    for (const auto& [typed, shown] : cases) {
+        EXPECT_EQ(timeQueryText(typed), shown) << typed;
+    }
 }
 
 }  // namespace
