@@ -98,6 +98,36 @@ TEST(SqliteStore, RefusesALibraryOfANewerLayout) {
     }
 }
 
+TEST(SqliteStore, FoldsAnOlderLibraryAgainWhenOpened) {
+    test::TempDir dir;
+    const std::string file = dir.file("Vault.dfs");
+    {
+        SqliteStore store(file);
+        store.upsert(std::vector<TrackRecord>{
+            test::store_cases::track("/old/yo.mp3", "Ёжик", "Beyoncé", "", "", "", "", 1000)});
+    }
+    // Turn the file back into the first layout, with the words and sort texts as it folded them.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "DROP TABLE track_words;"
+                           "CREATE VIRTUAL TABLE track_words USING fts5(title, artist, album, "
+                           "genre, comment, tokenize='ascii', prefix='1 2 3', detail=column);"
+                           "INSERT INTO track_words (rowid, title, artist, album, genre, comment) "
+                           "SELECT id, 'ёжик', 'beyoncé', '', '', '' FROM tracks;"
+                           "UPDATE tracks SET sort_artist = 'beyoncé', sort_title = 'ёжик';"
+                           "UPDATE schema_version SET version = 1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    SqliteStore store(file);
+    EXPECT_EQ(test::store_cases::pathsOf(store.search(SearchField::Title, "ежик", 10)),
+              std::vector<std::string>{"/old/yo.mp3"});
+    EXPECT_EQ(test::store_cases::pathsOf(store.search(SearchField::Artist, "beyonce", 10)),
+              std::vector<std::string>{"/old/yo.mp3"});
+}
+
 TEST(FoldText, FoldsCaseAccentsAndCompatibilityFormsButKeepsCyrillicLetters) {
     const std::pair<std::string, std::string> cases[] = {
         {"КИНО Кино кино", "кино кино кино"},
