@@ -82,6 +82,11 @@ TEST_F(PgStoreTest, AnswersTheSearchTables) {
     testing::expectSearchCases(file);
 }
 
+TEST_F(PgStoreTest, AnswersWhatOperatorsType) {
+    const auto store = openStore(database_.uri());
+    test::checkStoreTypedQueries(*store);
+}
+
 TEST_F(PgStoreTest, AnswersTheRecordTable) {
     const auto store = openStore(database_.uri());
     test::checkStoreRecordCases(*store);
@@ -423,10 +428,19 @@ TEST_F(PgStoreTest, UpgradesAnOlderSchemaInPlace) {
             "'', "
             "'1990', '', '', 61000, 'mp3', 1, 2, NULL, NULL, 'артист', 'старая песня', '01:01', "
             "'старая песня', 'артист', '', '', '')");
+        // Folded by the older rules, which kept ё and accents apart.
+        connection.exec(
+            "INSERT INTO vault_tracks VALUES ('studio-a', '/yo.mp3', 'Ёжик', 'Beyoncé', '', "
+            "'2000', '', '', 1000, 'mp3', 1, 2, NULL, NULL, 'beyoncé', 'ёжик', '00:01', "
+            "'ёжик', 'beyoncé', '', '', '')");
     }
     const auto store = openPgStore(database_.uri());
     EXPECT_EQ(pathsOf(store->search(SearchField::Title, "пес", kMaxResults)),
               std::vector<std::string>{"/old.mp3"});
+    EXPECT_EQ(pathsOf(store->search(SearchField::Title, "ежик", kMaxResults)),
+              std::vector<std::string>{"/yo.mp3"});
+    EXPECT_EQ(pathsOf(store->search(SearchField::Artist, "beyonce", kMaxResults)),
+              std::vector<std::string>{"/yo.mp3"});
     pg::Connection connection(pg::parseTarget(database_.uri()));
     EXPECT_EQ(pg::schemaVersion(connection), pg::kSchemaVersion);
 }

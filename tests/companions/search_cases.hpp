@@ -61,13 +61,13 @@ struct SearchCase {
 inline const std::vector<SearchCase>& searchCases() {
     using F = SearchField;
     static const std::vector<SearchCase> cases = {
-        // Folding: Cyrillic and Latin case alike; ё and accented letters stay themselves.
+        // Folding: Cyrillic and Latin case alike; ё is е and accents go.
         {F::Artist, "ки", {"/m/kino_gruppa.mp3", "/m/kino_zvezda.mp3"}},
         {F::Artist, "КИНО", {"/m/kino_gruppa.mp3", "/m/kino_zvezda.mp3"}},
         {F::Artist, "ЁЛ", {"/m/yolka.mp3"}},
-        {F::Artist, "ел", {}},
+        {F::Artist, "ел", {"/m/yolka.mp3"}},
         {F::Artist, "ÉD", {"/m/piaf.mp3"}},
-        {F::Artist, "ed", {}},
+        {F::Artist, "ed", {"/m/piaf.mp3"}},
         // Each word must start some word of the field, in any order; a word inside another does
         // not count.
         {F::Artist, "ино", {}},
@@ -82,9 +82,9 @@ inline const std::vector<SearchCase>& searchCases() {
         {F::Title, "", {}},
         {F::Artist, " ,.;- ", {}},
         {F::Time, "??", {}},
-        // Order: folded artist, folded title, path, byte by byte (so ё after я, Cyrillic after
+        // Order: folded artist, folded title, path, byte by byte (so Ёлка as Елка, Cyrillic after
         // Latin).
-        {F::Genre, "pop", {"/m/abba.mp3", "/m/beatles_let.mp3", "/m/zemfira.mp3", "/m/yolka.mp3"}},
+        {F::Genre, "pop", {"/m/abba.mp3", "/m/beatles_let.mp3", "/m/yolka.mp3", "/m/zemfira.mp3"}},
         {F::Artist, "dup", {"/m/a/dup.mp3", "/m/b/dup.mp3"}},
         {F::Genre, "rock", {"/m/beatles_let.mp3", "/m/kino_gruppa.mp3"}, 2},
         {F::Genre, "rock", {}, 0},

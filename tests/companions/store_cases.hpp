@@ -93,7 +93,7 @@ inline void checkStoreSearchCases(companions::vault::Store& store) {
         {SearchField::Title, "группа x", {}},
         {SearchField::Title, "hemian", {}},  // inside a word is not a start
         {SearchField::Title, "rock", {oasis, queen2}},
-        {SearchField::Title, "n roll", {oasis}},  // the apostrophes cut words
+        {SearchField::Title, "n roll", {oasis}},  // the words between apostrophes
         {SearchField::Title, "КУКУШКА", {kino2}},
         {SearchField::Title, "ёж", {elka}},
         {SearchField::Title, "ЁЖИК, в!", {elka}},    // punctuation typed is no word
@@ -123,7 +123,7 @@ inline void checkStoreSearchCases(companions::vault::Store& store) {
         // Time: the duration as the player shows it, "mm:ss".
         {SearchField::Time, "04:45", {kino1}},
         {SearchField::Time, "05:", {queen1}},
-        {SearchField::Time, "0", {jingle, dupA, dupB, oasis, queen1, queen2, kino1, kino2, elka}},
+        {SearchField::Time, "0", {jingle, dupA, dupB, oasis, queen1, queen2, elka, kino1, kino2}},
         {SearchField::Time, "06:41", {kino2}},  // 401.5 s shows as 06:41
         {SearchField::Time, "??", {}},          // no words: nothing, not the untagged file
         // An empty text, or one without any word, finds nothing in every field.
@@ -163,6 +163,101 @@ inline void checkStoreSearchCases(companions::vault::Store& store) {
     EXPECT_EQ(found[0].comment, "classic radio edit");
     EXPECT_EQ(found[0].durationMs, 354'000);
     EXPECT_EQ(found[0].kind, "mp3");
+}
+
+// What operators type: е for ё, Latin letters without their accents, ligatures, capitals of
+// other scripts, words written without their apostrophes and dots, signs that would be
+// wildcards to a database, times without the leading zero, and texts nobody types.
+inline void checkStoreTypedQueries(companions::vault::Store& store) {
+    using namespace store_cases;
+    const std::string yozhik = "/t/yozhik.mp3", elka = "/t/elka.mp3", beyonce = "/t/beyonce.mp3",
+                      motorhead = "/t/motorhead.flac", strasse = "/t/strasse.mp3",
+                      istanbul = "/t/istanbul.mp3", fine = "/t/fine.mp3", odos = "/t/odos.mp3",
+                      ways = "/t/ways.mp3", done = "/t/done.mp3", back = "/t/back.mp3",
+                      dont = "/t/dont.mp3", acdc = "/t/acdc.mp3", yod = "/t/yod.mp3";
+    store.upsert(std::vector<TrackRecord>{
+        track(yozhik, "Ёжик в тумане", "Ёлка", "Ёлки-палки", "2003", "", "", 1'000),
+        track(elka, "Прованс", "Елка", "", "2010", "", "", 61'000),
+        track(beyonce, "Déjà Vu", "Beyoncé", "B'Day", "2006", "", "", 115'000),
+        track(motorhead, "Ace of Spades", "Motörhead", "", "1980", "", "", 600'000),
+        track(strasse, "Straße", "Sigur Rós", "", "", "", "", 200'000),
+        track(istanbul, "İstanbul", "Zoë Keating", "", "", "", "", 200'000),
+        track(fine, "ﬁne day", "Naïve Café", "", "", "", "", 200'000),
+        track(odos, "ΟΔΟΣ", "Οδός", "", "", "", "", 200'000),
+        track(ways, "Ways", "Ten", "1000 ways", "", "", "", 200'000),
+        track(done, "Done", "Hundred", "100%_done", "", "", "", 200'000),
+        track(back, "Back", "Slash", "back\\slash live", "", "", "", 200'000),
+        track(dont, "Don't Stop", "O'Brien", "", "", "", "", 200'000),
+        track(acdc, "T.N.T.", "AC.DC", "", "", "", "", 200'000),
+        track(yod, "Йод", "Йод", "", "", "", "", 200'000),
+    });
+    const std::vector<SearchCase> cases = {
+        // ё is е, typed either way, in the text or in the query.
+        {SearchField::Title, "ежик", {yozhik}},
+        {SearchField::Title, "ЁЖИК", {yozhik}},
+        {SearchField::Artist, "елка", {yozhik, elka}},
+        {SearchField::Artist, "ЁЛКА", {yozhik, elka}},
+        {SearchField::Album, "елки палки", {yozhik}},
+        {SearchField::Artist, "иод", {}},  // й is not и
+        {SearchField::Artist, "йод", {yod}},
+        // Accents, ß, dotted capital I, ligatures and the Greek final sigma.
+        {SearchField::Artist, "beyonce", {beyonce}},
+        {SearchField::Title, "deja vu", {beyonce}},
+        {SearchField::Artist, "motorhead", {motorhead}},
+        {SearchField::Artist, "MOTÖRHEAD", {motorhead}},
+        {SearchField::Artist, "zoe", {istanbul}},
+        {SearchField::Artist, "naive cafe", {fine}},
+        {SearchField::Artist, "sigur ros", {strasse}},
+        {SearchField::Title, "strasse", {strasse}},
+        {SearchField::Title, "STRAßE", {strasse}},
+        {SearchField::Title, "istanbul", {istanbul}},
+        {SearchField::Title, "İST", {istanbul}},
+        {SearchField::Title, "fine", {fine}},
+        {SearchField::Title, "οδος", {odos}},
+        {SearchField::Artist, "ΟΔΟΣ", {odos}},
+        // %, _ and \ are characters like any other, never wildcards.
+        {SearchField::Album, "10_", {}},
+        {SearchField::Album, "1%", {}},
+        {SearchField::Album, "%", {}},
+        {SearchField::Album, "_", {}},
+        {SearchField::Album, "100%", {done}},
+        {SearchField::Album, "100%_d", {done}},
+        {SearchField::Album, "done", {done}},
+        {SearchField::Album, "1000", {ways}},
+        {SearchField::Album, "back\\sl", {back}},
+        {SearchField::Album, "k\\s", {}},
+        {SearchField::Album, "slash", {back}},
+        // An apostrophe or a dot inside a word: found joined and apart.
+        {SearchField::Title, "dont", {dont}},
+        {SearchField::Title, "don't", {dont}},
+        {SearchField::Title, "don t", {dont}},
+        {SearchField::Artist, "obrien", {dont}},
+        {SearchField::Artist, "o'brien", {dont}},
+        {SearchField::Artist, "o brien", {dont}},
+        {SearchField::Artist, "acdc", {acdc}},
+        {SearchField::Artist, "ac.dc", {acdc}},
+        {SearchField::Title, "tnt", {acdc}},
+        {SearchField::Title, "t.n.t.", {acdc}},
+        {SearchField::Album, "bday", {beyonce}},
+        // Times as typed.
+        {SearchField::Time, "0:01", {yozhik}},
+        {SearchField::Time, "00:01", {yozhik}},
+        {SearchField::Time, "1", {beyonce, elka}},
+        {SearchField::Time, "1:5", {beyonce}},
+        {SearchField::Time, "01:0", {elka}},
+        {SearchField::Time, "10", {motorhead}},
+        {SearchField::Time, "10:00", {motorhead}},
+        // Texts nobody types find nothing, in every store alike and without an error.
+        {SearchField::Title, std::string(5000, 'd'), {}},
+        {SearchField::Title, "don\xFF", {}},
+        {SearchField::Year, "20\xFF", {}},
+        {SearchField::Time, "1\xC3", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("field " + std::to_string(static_cast<int>(c.field)) + " text '" +
+                     c.text.substr(0, 40) + "'");
+        EXPECT_EQ(pathsOf(store.search(c.field, c.text, companions::vault::kMaxResults)), c.paths);
+    }
 }
 
 // Records: replacing drops the old words, removal, folders and what a rescan compares.

@@ -2,14 +2,16 @@
 
 #include <array>
 
+#include "companions/vault/pg_json.hpp"
 #include "companions/vault/store.hpp"
+#include "companions/vault/text_words.hpp"
 
 namespace noctiva::companions::vault::pg {
 namespace {
 
 // Step k brings version k to version k + 1. Released steps never change: a database upgraded
 // by an earlier program went through them as they stand.
-constexpr std::array<const char*, kSchemaVersion> kSteps = {
+constexpr std::array<const char*, 3> kSqlSteps = {
     // 1: folders and tracks, keyed by the machine that scanned them and the path there. The
     // folded and split texts come from the program, so every store folds and splits alike.
     R"sql(
@@ -78,6 +80,51 @@ CREATE TABLE vault_revision (host text PRIMARY KEY, value bigint NOT NULL);
 )sql",
 };
 
+// 3 → 4: the folded texts and the words come from the program, whose folding came to drop
+// accents, read ё as е and join words at apostrophes and dots. Every row is folded again, in
+// one statement.
+void refoldTexts(Connection& connection) {
+    const Result rows = connection.exec(
+        "SELECT host, path, title, artist, album, genre, comment FROM vault_tracks");
+    std::string json = "[";
+    for (int row = 0; row < rows.rows(); ++row) {
+        const auto field = [&](const char* name, std::string_view text) {
+            json += ',';
+            appendJsonString(json, name);
+            json += ':';
+            appendJsonString(json, text);
+        };
+        json += row == 0 ? "{" : ",{";
+        appendJsonString(json, "h");
+        json += ':';
+        appendJsonString(json, rows.text(row, 0));
+        field("p", rows.text(row, 1));
+        field("fa", foldText(rows.text(row, 3)));
+        field("ft", foldText(rows.text(row, 2)));
+        field("tw", indexText(rows.text(row, 2)));
+        field("aw", indexText(rows.text(row, 3)));
+        field("lw", indexText(rows.text(row, 4)));
+        field("gw", indexText(rows.text(row, 5)));
+        field("cw", indexText(rows.text(row, 6)));
+        json += '}';
+    }
+    json += ']';
+    connection.exec(
+        "UPDATE vault_tracks t SET folded_artist = r.fa, folded_title = r.ft, title_words = r.tw, "
+        "artist_words = r.aw, album_words = r.lw, genre_words = r.gw, comment_words = r.cw "
+        "FROM json_to_recordset($1::json) AS r(h text, p text, fa text, ft text, tw text, "
+        "aw text, lw text, gw text, cw text) WHERE t.host = r.h AND t.path = r.p",
+        Params().add(json));
+}
+
+void runStep(Connection& connection, int from) {
+    if (from < static_cast<int>(kSqlSteps.size())) {
+        connection.execScript(kSqlSteps.at(static_cast<std::size_t>(from)));
+    } else {
+        refoldTexts(connection);
+    }
+}
+
 // Any constant will do, as long as only vault's schema changes take this lock.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7301946512)";
 
@@ -110,7 +157,7 @@ void migrateSchema(Connection& connection, const std::string& display, int targe
             throw StoreError(newerSchemaMessage(display, found));
         }
         for (int version = found; version < target; ++version) {
-            connection.execScript(kSteps.at(static_cast<std::size_t>(version)));
+            runStep(connection, version);
         }
         if (found < target) {
             connection.exec("UPDATE vault_schema SET version = $1::integer",

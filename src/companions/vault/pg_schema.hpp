@@ -5,7 +5,7 @@
 namespace noctiva::companions::vault::pg {
 
 // The schema this program writes. Each version is reached from the one before by one step.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 // The schema's version in the connected database; 0 when it holds no library yet.
 int schemaVersion(Connection& connection);

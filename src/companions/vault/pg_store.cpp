@@ -14,6 +14,7 @@
 #include "base/cp1251.hpp"
 #include "base/utf8.hpp"
 #include "companions/vault/pg_connection.hpp"
+#include "companions/vault/pg_json.hpp"
 #include "companions/vault/pg_schema.hpp"
 #include "companions/vault/text_words.hpp"
 #include "media/time_format.hpp"
@@ -45,6 +46,8 @@ constexpr const char* kOneRecordPerPath =
 constexpr const char* kSearchOrder =
     " ORDER BY t.folded_artist COLLATE \"C\", t.folded_title COLLATE \"C\", t.path COLLATE \"C\"";
 
+using pg::appendJsonString;
+
 TrackRecord readRecord(const pg::Result& result, int row) {
     TrackRecord record;
     record.path = result.text(row, 0);
@@ -61,25 +64,6 @@ TrackRecord readRecord(const pg::Result& result, int row) {
     record.loudnessLufs = result.real(row, 11);
     record.truePeakDbtp = result.real(row, 12);
     return record;
-}
-
-void appendJsonString(std::string& out, std::string_view text) {
-    out.push_back('"');
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (byte < 0x20) {
-            constexpr std::string_view kHex = "0123456789abcdef";
-            out += "\\u00";
-            out.push_back(kHex[byte >> 4]);
-            out.push_back(kHex[byte & 0x0F]);
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
 }
 
 void appendJsonField(std::string& out, std::string_view name, std::string_view text) {
@@ -339,6 +323,9 @@ class PgStore final : public Store {
 
     std::vector<TrackRecord> search(SearchField field, std::string_view text,
                                     std::size_t limit) override {
+        if (!isSearchableQuery(text)) {
+            return {};
+        }
         const std::vector<std::string> words = searchWords(text);
         limit = std::min(limit, kMaxResults);
         if (words.empty() || limit == 0) {
@@ -373,7 +360,7 @@ class PgStore final : public Store {
                 break;
             case SearchField::Time:
                 condition = "starts_with(t.time_text, $2)";
-                argument = std::string(trimmedBlanks(text));
+                argument = timeQueryText(text);
                 break;
             default:
                 return {};

@@ -1,5 +1,6 @@
 #include "companions/vault/scanner.hpp"
 
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -27,20 +28,46 @@ struct FoundFile {
     FileStamp stamp;
 };
 
+// A file or folder the walk had to pass over, and why.
+struct PassedOver {
+    std::string path;
+    std::string why;
+};
+
 // The library files under a folder; unreadable subfolders are passed over. Links to folders
-// are not followed, so a link back up the tree cannot loop.
+// are not followed, so a link back up the tree cannot loop. The system opens nothing by a path
+// of PATH_MAX bytes or more: such files, and folders whose files would have such paths, are
+// told in `passedOver` rather than lost without a word.
 void walk(const std::string& folder, std::vector<FoundFile>& out,
-          std::unordered_set<std::string>& seen) {
+          std::unordered_set<std::string>& seen, std::vector<PassedOver>& passedOver) {
     std::error_code error;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
                                         error);
     for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         const fs::directory_entry& entry = *it;
         std::error_code typeError;
-        if (entry.is_directory(typeError) || !entry.is_regular_file(typeError)) {
+        std::string path = entry.path().string();
+        if (path.size() + 2 > PATH_MAX && entry.is_directory(typeError)) {
+            it.disable_recursion_pending();
+            passedOver.push_back({std::move(path),
+                                  "the folder's path is too long (the system opens no file by a "
+                                  "path of 4096 bytes or more): the files in it are not read"});
             continue;
         }
-        std::string path = entry.path().string();
+        if (entry.is_directory(typeError)) {
+            continue;
+        }
+        if (path.size() >= PATH_MAX) {
+            if (isLibraryFile(path)) {
+                passedOver.push_back({std::move(path),
+                                      "the path is too long (the system opens no file by a path "
+                                      "of 4096 bytes or more)"});
+            }
+            continue;
+        }
+        if (!entry.is_regular_file(typeError)) {
+            continue;
+        }
         if (!isLibraryFile(path) || seen.count(path) != 0) {
             continue;
         }
@@ -131,6 +158,7 @@ ScanResult scanFolders(Store& store, const std::vector<std::string>& folders,
     std::vector<FoundFile> found;
     std::unordered_set<std::string> seen;
     std::unordered_map<std::string, FileStamp> stored;
+    std::vector<PassedOver> passedOver;
     for (const std::string& folder : folders) {
         std::error_code error;
         if (!fs::is_directory(folder, error)) {
@@ -138,7 +166,7 @@ ScanResult scanFolders(Store& store, const std::vector<std::string>& folders,
             continue;
         }
         const std::size_t before = found.size();
-        walk(folder, found, seen);
+        walk(folder, found, seen, passedOver);
         // A folder that lists as empty but holds records may be a mount point whose volume is
         // away: keep its records rather than drop a whole library.
         auto stamps = store.stampsUnder(folder);
@@ -152,6 +180,12 @@ ScanResult scanFolders(Store& store, const std::vector<std::string>& folders,
         stored.merge(stamps);
     }
     result.counts.found = found.size();
+    for (const PassedOver& file : passedOver) {
+        ++result.counts.skipped;
+        if (options.onSkipped) {
+            options.onSkipped(file.path, file.why);
+        }
+    }
 
     std::vector<std::string> toRead;
     for (const FoundFile& file : found) {

@@ -70,7 +70,7 @@ void SearchIndex::add(const TrackRecord& track) {
             const auto ms = std::clamp<std::int64_t>(track.durationMs, 0, 4294967295LL);
             column.texts += media::FormatDuration(static_cast<std::uint32_t>(ms));
         } else {
-            for (const std::string& word : searchWords(wordFieldText(track, field))) {
+            for (const std::string& word : indexWords(wordFieldText(track, field))) {
                 column.texts += ' ';
                 column.texts += word;
             }
@@ -89,6 +89,9 @@ void SearchIndex::add(const TrackRecord& track) {
 std::vector<std::uint32_t> SearchIndex::search(SearchField field, std::string_view text,
                                                std::size_t limit) const {
     std::vector<std::uint32_t> found;
+    if (!isSearchableQuery(text)) {
+        return found;
+    }
     const std::vector<std::string> words = searchWords(text);
     const auto f = static_cast<std::size_t>(field);
     if (words.empty() || limit == 0 || f >= kFields) {
@@ -118,7 +121,8 @@ std::vector<std::uint32_t> SearchIndex::search(SearchField field, std::string_vi
             }
         }
     } else {
-        const std::string_view wanted = trimmedBlanks(text);
+        const std::string wanted =
+            field == SearchField::Time ? timeQueryText(text) : std::string(trimmedBlanks(text));
         for (std::uint32_t i = 0; i < n && found.size() < limit; ++i) {
             if (column.at(i).starts_with(wanted)) {
                 found.push_back(i);

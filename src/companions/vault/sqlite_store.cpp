@@ -238,26 +238,60 @@ void SqliteStore::createSchema() {
         transaction.commit();
         return;
     }
-    exec("CREATE TABLE folders (id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE)");
-    // sort_artist and sort_title hold the folded texts the search order compares byte by byte;
-    // time_text is the duration as the player shows it, which the time search matches.
-    exec(
-        "CREATE TABLE tracks ("
-        "id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, title TEXT NOT NULL, "
-        "artist TEXT NOT NULL, album TEXT NOT NULL, year TEXT NOT NULL, genre TEXT NOT NULL, "
-        "comment TEXT NOT NULL, duration_ms INTEGER NOT NULL, kind TEXT NOT NULL, "
-        "size_bytes INTEGER NOT NULL, mtime_ns INTEGER NOT NULL, loudness_lufs REAL, "
-        "true_peak_dbtp REAL, sort_artist TEXT NOT NULL, sort_title TEXT NOT NULL, "
-        "time_text TEXT NOT NULL)");
-    exec("CREATE INDEX tracks_order ON tracks (sort_artist, sort_title, path)");
-    // The words are cut and folded by searchWords before they get here; the ascii tokenizer
-    // then splits only at the blanks between them (every byte above 127 is part of a word).
-    exec(
-        "CREATE VIRTUAL TABLE track_words USING fts5(title, artist, album, genre, comment, "
-        "tokenize='ascii', prefix='1 2 3', detail=column)");
-    exec("INSERT INTO schema_version (version) VALUES (1)");
+    if (version == 0) {
+        exec("CREATE TABLE folders (id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE)");
+        // sort_artist and sort_title hold the folded texts the search order compares byte by
+        // byte; time_text is the duration as the player shows it, which the time search matches.
+        exec(
+            "CREATE TABLE tracks ("
+            "id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, title TEXT NOT NULL, "
+            "artist TEXT NOT NULL, album TEXT NOT NULL, year TEXT NOT NULL, genre TEXT NOT NULL, "
+            "comment TEXT NOT NULL, duration_ms INTEGER NOT NULL, kind TEXT NOT NULL, "
+            "size_bytes INTEGER NOT NULL, mtime_ns INTEGER NOT NULL, loudness_lufs REAL, "
+            "true_peak_dbtp REAL, sort_artist TEXT NOT NULL, sort_title TEXT NOT NULL, "
+            "time_text TEXT NOT NULL)");
+        exec("CREATE INDEX tracks_order ON tracks (sort_artist, sort_title, path)");
+        createWordTable();
+        exec("INSERT INTO schema_version (version) VALUES (2)");
+    } else {
+        // Layout 1 folded and cut words by older rules (accents kept, ё apart from е, words
+        // split at % _ \ ' and .): the folded texts and the word index are made again.
+        exec("DROP TABLE track_words");
+        createWordTable();
+        refoldTexts();
+        exec("UPDATE schema_version SET version = 2");
+    }
     createIndexes();
     transaction.commit();
+}
+
+void SqliteStore::createWordTable() {
+    // The words are cut and folded by indexWords before they get here; the ascii tokenizer
+    // then splits only at the blanks between them (every byte above 127 is part of a word, and
+    // so are the plain characters % _ \ that a word may hold).
+    exec(
+        "CREATE VIRTUAL TABLE track_words USING fts5(title, artist, album, genre, comment, "
+        "tokenize=\"ascii tokenchars '%_\\'\", prefix='1 2 3', detail=column)");
+}
+
+void SqliteStore::refoldTexts() {
+    Statement read(*this, "SELECT id, title, artist, album, genre, comment FROM tracks");
+    Statement sortKeys(*this, "UPDATE tracks SET sort_artist = ?2, sort_title = ?3 WHERE id = ?1");
+    Statement addWords(*this,
+                       "INSERT INTO track_words (rowid, title, artist, album, genre, comment) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    while (read.step()) {
+        const std::int64_t id = read.integer(0);
+        sortKeys.bind(1, id);
+        sortKeys.bind(2, foldText(read.text(2)));
+        sortKeys.bind(3, foldText(read.text(1)));
+        sortKeys.run();
+        addWords.bind(1, id);
+        for (int column = 1; column <= 5; ++column) {
+            addWords.bind(column + 1, indexText(read.text(column)));
+        }
+        addWords.run();
+    }
 }
 
 void SqliteStore::createIndexes() {
@@ -445,6 +479,9 @@ void SqliteStore::setLoudness(const std::string& path, double lufs, double trueP
 std::vector<TrackRecord> SqliteStore::search(SearchField field, std::string_view text,
                                              std::size_t limit) {
     std::vector<TrackRecord> out;
+    if (!isSearchableQuery(text)) {
+        return out;
+    }
     const std::vector<std::string> words = searchWords(text);
     if (words.empty() || limit == 0) {
         return out;
@@ -470,7 +507,8 @@ std::vector<TrackRecord> SqliteStore::search(SearchField field, std::string_view
         // which UTF-8 never holds, so the prefix is a range of the column's index.
         const char* textColumn = field == SearchField::Year ? "year" : "time_text";
         sql = select + "WHERE " + textColumn + " >= ?1 AND " + textColumn + " < ?3" + order;
-        argument = std::string(trimmedBlanks(text));
+        argument =
+            field == SearchField::Time ? timeQueryText(text) : std::string(trimmedBlanks(text));
     }
     Statement read(*this, sql.c_str());
     read.bind(1, argument);

@@ -39,7 +39,7 @@ class SqliteStore final : public Store {
     std::uint64_t revision() override;
 
     // The layout this program writes; a file with a higher number is refused.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
   private:
     class Statement;
@@ -47,6 +47,9 @@ class SqliteStore final : public Store {
 
     void createSchema();
     void createIndexes();
+    void createWordTable();
+    // Folds the sort texts and fills the word index again from every track's texts.
+    void refoldTexts();
     void exec(const char* sql);
     // Called inside each write transaction, so the count moves with the change it counts.
     void bumpRevision();

@@ -61,14 +61,14 @@ class StoreError : public std::runtime_error {
 // The library, wherever it is kept. Every store gives the same answers for the same library:
 //
 // search(field, text, limit):
-// - The text is folded (lower case for Latin and Cyrillic alike, see foldText) and split into
-//   words at every character that is not a letter or a digit. An empty text (no words) finds
-//   nothing.
+// - The text is folded (case, accents, compatibility forms and ё, see foldText) and cut into
+//   words (see searchWords). An empty text (no words), a text too long to be typed or one that
+//   is not UTF-8 finds nothing.
 // - Title, Artist, Album, Genre, Comment: a record matches when every word of the text is the
 //   start of some word of that field (so each keystroke narrows the answer: "ки" finds "Кино").
 // - Year: the record's year text starts with the text as typed (trimmed).
-// - Time: the record's duration as the player shows it (FormatDuration, "m:ss") starts with the
-//   text as typed (trimmed).
+// - Time: the record's duration as the player shows it (FormatDuration, "mm:ss") starts with the
+//   text as typed, read as the player would show it (timeQueryText: "1:5" is "01:5").
 // - At most `limit` records, ordered by folded artist, then folded title, then path, each
 //   compared byte by byte, so the order is stable and the same in every store.
 //
@@ -108,7 +108,9 @@ class Store {
 // "postgresql://" URI where that store is built in.
 std::unique_ptr<Store> openStore(const std::string& location);
 
-// The folded form of a text that search and ordering use.
+// The folded form of a text that search and ordering use: full case folding, compatibility
+// forms and accents taken apart and the accents dropped (é is e, ß is ss, ﬁ is fi), except that
+// Cyrillic letters keep theirs (й stays й) and ё is е. Malformed bytes read as U+FFFD.
 std::string foldText(std::string_view utf8);
 
 }  // namespace noctiva::companions::vault

@@ -9,13 +9,30 @@
 
 namespace noctiva::companions::vault {
 
-// The words of a text as search and the index cut them: the text is folded (foldText) and split
-// at every character that is not a letter or a digit. Every store cuts with this one function,
-// so that they all agree on what a word is.
+// The words of a typed search text: the text is folded (foldText) and cut at every character
+// that is not a letter or a digit, except that an apostrophe or a dot between letters joins
+// them ("don't" is "dont", "T.N.T." is "tnt") and %, _ and \ are plain characters of the word.
+// Every store cuts the query with this one function, so that they all agree on what a word is.
 std::vector<std::string> searchWords(std::string_view utf8);
 
-// The words of a text joined by single blanks: what the word index holds for a field.
+// The words a field is found by: each word as searchWords cuts it, and also its parts between
+// apostrophes, dots, %, _ and \ ("o'brien", "o" and "brien"), each once, in order.
+std::vector<std::string> indexWords(std::string_view utf8);
+
+// indexWords joined by single blanks: what the word index holds for a field.
 std::string indexText(std::string_view utf8);
+
+// Longer queries than this are nobody's typing and find nothing, in every store alike.
+inline constexpr std::size_t kMaxQueryBytes = 1024;
+
+// Whether a query can be answered at all: not too long and valid UTF-8 (a store may keep only
+// UTF-8, so malformed bytes find nothing anywhere).
+bool isSearchableQuery(std::string_view text);
+
+// The time search's text as the player shows durations: "0:01" and "00:01" alike start
+// "00:01", "1:5" starts "01:5", a bare single digit "1" starts "01". Anything else is the text
+// as typed, trimmed.
+std::string timeQueryText(std::string_view typed);
 
 // Whether a code point counts as a letter or a digit. ASCII letters and digits; beyond ASCII,
 // everything but the blanks, punctuation and symbols of the Latin-1, general punctuation, CJK

@@ -1,6 +1,8 @@
 #include "companions/vault/track_reader.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +21,14 @@ namespace noctiva::companions::vault {
 bool isLibraryFile(const std::string& path) {
     const std::string ext = base::asciiLower(base::extensionOf(path));
     return ext == ".mp3" || ext == ".wav" || ext == ".wma" || ext == ".ogg";
+}
+
+std::string fileTitleOf(const std::string& path) {
+    // The scanner's paths are this system's own, where a backslash is a character like any
+    // other; the player's path helpers also split at it for the Windows paths of old stored texts.
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 TrackReader::TrackReader() : audio_(std::make_unique<audio::AudioSystem>()) {
@@ -45,6 +55,14 @@ std::optional<TrackRecord> TrackReader::read(const std::string& path, std::strin
         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000LL + info.st_mtim.tv_nsec;
     std::string ext = base::asciiLower(base::extensionOf(path));
     r.kind = ext.empty() ? std::string() : ext.substr(1);
+
+    // A file the scanner may not open is no damaged file: say which it is.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::string("cannot be read: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    ::close(fd);
 
     const std::uint32_t ms = media::ProbeDuration(*audio_, path);
     if (ms == 0) {
@@ -85,7 +103,7 @@ std::optional<TrackRecord> TrackReader::read(const std::string& path, std::strin
         }
     }
     if (r.title.empty() && r.artist.empty()) {
-        r.title = media::FileTitle(path);
+        r.title = fileTitleOf(path);
     }
     return r;
 }

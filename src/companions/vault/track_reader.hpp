@@ -16,6 +16,10 @@ namespace noctiva::companions::vault {
 // without the CD's track names, which stand for no file.
 bool isLibraryFile(const std::string& path);
 
+// The title a file without tag texts goes by: its name without the extension. Only "/"
+// separates folders here.
+std::string fileTitleOf(const std::string& path);
+
 // Reads one file as the library keeps it, with the media readers: tag texts (ID3v1 of MP3 and
 // WAV, the stream's own texts of WMA and Ogg Vorbis, full length), the duration through a
 // decode-only stream, the kind and the stamp. One reader per thread: it owns a decode-only audio

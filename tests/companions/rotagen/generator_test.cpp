@@ -245,7 +245,7 @@ TEST(Generator, FixedFileTakesItsLengthFromTheLibraryOrIsLoggedWithoutOne) {
 }
 
 TEST(TextFold, FoldsLatinAndCyrillicAndMatchesWordStarts) {
-    EXPECT_EQ(foldCase("ЁЖИК Hard ROCK ё"), "ёжик hard rock ё");
+    EXPECT_EQ(foldCase("ЁЖИК Hard ROCK ё"), "ежик hard rock е");
     EXPECT_EQ(foldedWords("AC/DC — Back in Black!"),
               (std::vector<std::string>{"ac", "dc", "back", "in", "black"}));
     const auto words = foldedWords("Группа Крови");

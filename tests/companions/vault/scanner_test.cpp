@@ -1,12 +1,18 @@
 #include "companions/vault/scanner.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "companions/vault/sqlite_store.hpp"
+#include "companions/vault/track_reader.hpp"
 #include "library_tree.hpp"
 #include "support/fixtures.hpp"
 
@@ -88,6 +94,97 @@ TEST_F(ScannerTest, FirstScanStoresTagsAndSkipsDamagedFiles) {
     // What was read is found as the player would ask for it.
     EXPECT_EQ(store.search(SearchField::Artist, "кино", 10).size(), 2u);
     EXPECT_EQ(store.search(SearchField::Comment, "ёлоч", 10).size(), 1u);
+}
+
+// Folders nested under `root` until their path passes what the system opens, made and removed
+// through folder handles (no path that long can be named whole).
+class DeepFolders {
+  public:
+    DeepFolders(const std::string& root, int depth) {
+        fds_.push_back(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        for (int i = 0; i < depth && fds_.back() >= 0; ++i) {
+            ::mkdirat(fds_.back(), name_.c_str(), 0755);
+            fds_.push_back(
+                ::openat(fds_.back(), name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        }
+        if (fds_.back() >= 0) {
+            ::close(::openat(fds_.back(), "deep.mp3", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        }
+    }
+    ~DeepFolders() {
+        if (fds_.back() >= 0) {
+            ::unlinkat(fds_.back(), "deep.mp3", 0);
+        }
+        for (std::size_t i = fds_.size() - 1; i > 0; --i) {
+            ::close(fds_[i]);
+            ::unlinkat(fds_[i - 1], name_.c_str(), AT_REMOVEDIR);
+        }
+        ::close(fds_.front());
+    }
+    DeepFolders(const DeepFolders&) = delete;
+    DeepFolders& operator=(const DeepFolders&) = delete;
+    bool made() const { return fds_.back() >= 0; }
+
+  private:
+    std::string name_ = std::string(250, 'd');
+    std::vector<int> fds_;
+};
+
+TEST_F(ScannerTest, NamesFilesAsThisSystemDoesAndSaysWhatItCannotOpen) {
+    const std::string root = copyTree();
+    // A file without tags is titled by its name, where a backslash is no folder separator.
+    const std::string untagged = root + "/back\\slash.wav";
+    fs::copy_file(tree_.jingleWav, untagged);
+    fs::resize_file(untagged, fs::file_size(untagged) - 128);  // without its ID3v1 tag
+    const DeepFolders deep(root, 20);
+    ASSERT_TRUE(deep.made());
+
+    SqliteStore store(work_.file("Vault.dfs"));
+    std::vector<std::pair<std::string, std::string>> skipped;
+    ScanOptions options;
+    options.onSkipped = [&](const std::string& path, const std::string& why) {
+        skipped.emplace_back(path, why);
+    };
+    const ScanResult result = scanFolders(store, {root}, options);
+    const auto record = store.find(untagged);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->title, "back\\slash");
+    EXPECT_EQ(result.counts.skipped, 4u);  // the three damaged files and the deep folder
+    const auto tooLong = std::find_if(skipped.begin(), skipped.end(), [&](const auto& s) {
+        return s.first.starts_with(root + "/ddd") && s.first.size() > 3800;
+    });
+    ASSERT_NE(tooLong, skipped.end());
+    EXPECT_NE(tooLong->second.find("too long"), std::string::npos) << tooLong->second;
+}
+
+TEST(TrackReader, TellsAFileItMayNotOpenFromADamagedOne) {
+    test::TempDir dir;
+    const std::string locked = dir.file("locked.mp3");
+    { std::ofstream(locked) << "not read"; }
+    ::chmod(locked.c_str(), 0);
+    // The superuser reads anything: the reading is then done as nobody, in a child process.
+    const auto whyOf = [&] {
+        std::string why;
+        TrackReader reader;
+        EXPECT_FALSE(reader.read(locked, why).has_value());
+        return why;
+    };
+    if (::getuid() != 0) {
+        EXPECT_EQ(whyOf().rfind("cannot be read", 0), 0u);
+        return;
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(2);
+        }
+        ::_exit(whyOf().rfind("cannot be read", 0) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: cannot become nobody, 1: told as something else";
 }
 
 TEST_F(ScannerTest, RescanReadsOnlyWhatChangedAndDropsWhatIsGone) {

@@ -8,6 +8,7 @@
 #include "companions/store_cases.hpp"
 #include "companions/vault/sqlite_store.hpp"
 #include "companions/vault/store.hpp"
+#include "companions/vault/text_words.hpp"
 #include "support/fixtures.hpp"
 
 namespace noctiva::companions::vault {
@@ -97,12 +98,77 @@ TEST(SqliteStore, RefusesALibraryOfANewerLayout) {
     }
 }
 
-TEST(FoldText, LowersLatinAndCyrillicAlike) {
-    EXPECT_EQ(foldText("КИНО Кино кино"), "кино кино кино");
-    EXPECT_EQ(foldText("ЁЛКА Ёлка"), "ёлка ёлка");
-    EXPECT_EQ(foldText("Queen ÄÖÜ Łódź ЇЖАК Ґ"), "queen äöü łódź їжак ґ");
-    EXPECT_EQ(foldText("1975 - 04:45 ×"), "1975 - 04:45 ×");
-    EXPECT_EQ(foldText(""), "");
+TEST(SqliteStore, FoldsAnOlderLibraryAgainWhenOpened) {
+    test::TempDir dir;
+    const std::string file = dir.file("Vault.dfs");
+    {
+        SqliteStore store(file);
+        store.upsert(std::vector<TrackRecord>{
+            test::store_cases::track("/old/yo.mp3", "Ёжик", "Beyoncé", "", "", "", "", 1000)});
+    }
+    // Turn the file back into the first layout, with the words and sort texts as it folded them.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "DROP TABLE track_words;"
+                           "CREATE VIRTUAL TABLE track_words USING fts5(title, artist, album, "
+                           "genre, comment, tokenize='ascii', prefix='1 2 3', detail=column);"
+                           "INSERT INTO track_words (rowid, title, artist, album, genre, comment) "
+                           "SELECT id, 'ёжик', 'beyoncé', '', '', '' FROM tracks;"
+                           "UPDATE tracks SET sort_artist = 'beyoncé', sort_title = 'ёжик';"
+                           "UPDATE schema_version SET version = 1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    SqliteStore store(file);
+    EXPECT_EQ(test::store_cases::pathsOf(store.search(SearchField::Title, "ежик", 10)),
+              std::vector<std::string>{"/old/yo.mp3"});
+    EXPECT_EQ(test::store_cases::pathsOf(store.search(SearchField::Artist, "beyonce", 10)),
+              std::vector<std::string>{"/old/yo.mp3"});
+}
+
+TEST(FoldText, FoldsCaseAccentsAndCompatibilityFormsButKeepsCyrillicLetters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"КИНО Кино кино", "кино кино кино"},
+        {"ЁЛКА Ёлка ёлка", "елка елка елка"},
+        {"Е\u0308лка", "елка"},                // ё written as е and a combining diaeresis
+        {"Йод ЙОД И\u0306од", "йод йод йод"},  // й keeps its breve in every spelling
+        {"ЇЖАК Ґ", "їжак ґ"},
+        {"Beyoncé Motörhead Zoë Sigur Rós", "beyonce motorhead zoe sigur ros"},
+        {"Queen ÄÖÜ Łódź", "queen aou łodz"},  // ł is a letter of its own, not l with a mark
+        {"Straße STRASSE", "strasse strasse"},
+        {"İstanbul", "istanbul"},
+        {"ﬁne ＡＢＣ ²", "fine abc 2"},
+        {"ΟΔΟΣ οδός", "οδοσ οδοσ"},
+        {"1975 - 04:45 ×", "1975 - 04:45 ×"},
+        {"bad \xFF byte", "bad \uFFFD byte"},
+        {"", ""},
+    };
+    for (const auto& [text, folded] : cases) {
+        EXPECT_EQ(foldText(text), folded) << text;
+    }
+}
+
+TEST(SearchWords, JoinWordsAtApostrophesAndDotsAndKeepPlainSigns) {
+    EXPECT_EQ(searchWords("Don't T.N.T. O’Brien"),
+              (std::vector<std::string>{"dont", "tnt", "obrien"}));
+    EXPECT_EQ(searchWords("10_ 1% a\\b 'x' ... the-beat"),
+              (std::vector<std::string>{"10_", "1%", "a\\b", "x", "the", "beat"}));
+    EXPECT_EQ(indexWords("Rock'n'Roll T.N.T. 100%_done"),
+              (std::vector<std::string>{"rocknroll", "rock", "n", "roll", "tnt", "t", "100%_done",
+                                        "100", "done"}));
+}
+
+TEST(TimeQueryText, ReadsWhatTheOperatorTypesAsThePlayerShowsIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"0:01", "00:01"}, {"00:01", "00:01"}, {" 1:5 ", "01:5"},   {"1", "01"},
+        {"0", "0"},        {"12", "12"},       {"001:00", "01:00"}, {"123:4", "123:4"},
+        {"1:", "01:"},     {"??", "??"},       {"1:234", "1:234"},  {"a:1", "a:1"},
+    };
+    for (const auto& [typed, shown] : cases) {
+        EXPECT_EQ(timeQueryText(typed), shown) << typed;
+    }
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ TYPED_TEST(StoreTables, SearchCases) {
     test::checkStoreSearchCases(this->store);
 }
 
+TYPED_TEST(StoreTables, TypedQueries) {
+    test::checkStoreTypedQueries(this->store);
+}
+
 TYPED_TEST(StoreTables, RecordCases) {
     test::checkStoreRecordCases(this->store);
 }
