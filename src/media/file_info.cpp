@@ -21,8 +21,7 @@ std::string kbitDescription(const char* channels, unsigned kbit, unsigned hz) {
 }
 
 // Fills the record from a tag read through TagLib; true when it names the track.
-bool takeRichTag(const std::string& path, TagRecord& record) {
-    const std::optional<TagTexts> texts = readRichTag(path);
+bool takeRichTag(const std::optional<TagTexts>& texts, TagRecord& record) {
     if (!texts) {
         return false;
     }
@@ -58,15 +57,15 @@ bool ReadFileInfo(const std::string& path, TagRecord& record, std::string& descr
 
     if (ext == ".mp3" || name == "line.in") {
         // An ID3v1 block names the track; a file without one is named by its ID3v2 tag.
-        const bool found =
-            ReadListTag(path, record) || (name != "line.in" && takeRichTag(path, record));
+        const bool found = ReadListTag(path, record) ||
+                           (name != "line.in" && takeRichTag(readRichTag(path), record));
         TMPEGaudio mpeg;
         mpeg.read(path);
         description = kbitDescription(mpeg.channelModeName(), mpeg.bitRate(), mpeg.sampleRate());
         return found;
     }
     if (ext == ".wav") {
-        const bool found = ReadListTag(path, record) || takeRichTag(path, record);
+        const bool found = ReadListTag(path, record) || takeRichTag(readRichTag(path), record);
         TWAVfile wav;
         wav.read(path);
         description = std::string(wav.channelName()) + "   " + std::to_string(wav.sampleRate()) +
@@ -99,10 +98,11 @@ bool ReadFileInfo(const std::string& path, TagRecord& record, std::string& descr
         return true;
     }
     if (isTagLibKind(ext)) {
-        if (const std::optional<StreamFacts> facts = readStreamFacts(path)) {
-            description = factsDescription(*facts);
+        const RichFile file = readRichFile(path);
+        if (file.facts) {
+            description = factsDescription(*file.facts);
         }
-        return takeRichTag(path, record);
+        return takeRichTag(file.tag, record);
     }
     if (ext == ".aac") {
         // A bare ADTS stream carries no tag.

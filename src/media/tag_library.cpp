@@ -68,10 +68,7 @@ TagLib::FileRef open(const std::string& path, bool withProperties) {
     return TagLib::FileRef(path.c_str(), withProperties, TagLib::AudioProperties::Accurate);
 }
 
-}  // namespace
-
-std::optional<TagTexts> readRichTag(const std::string& path) {
-    TagLib::FileRef ref = open(path, false);
+std::optional<TagTexts> tagOf(const TagLib::FileRef& ref, const std::string& path) {
     if (ref.isNull() || ref.file() == nullptr || !ref.file()->isValid()) {
         return std::nullopt;
     }
@@ -89,8 +86,7 @@ std::optional<TagTexts> readRichTag(const std::string& path) {
     return textsOf(*tag);
 }
 
-std::optional<StreamFacts> readStreamFacts(const std::string& path) {
-    TagLib::FileRef ref = open(path, true);
+std::optional<StreamFacts> factsOf(const TagLib::FileRef& ref) {
     if (ref.isNull() || ref.audioProperties() == nullptr) {
         return std::nullopt;
     }
@@ -120,6 +116,17 @@ std::optional<StreamFacts> readStreamFacts(const std::string& path) {
         }
     }
     return facts;
+}
+
+}  // namespace
+
+std::optional<TagTexts> readRichTag(const std::string& path) {
+    return tagOf(open(path, false), path);
+}
+
+RichFile readRichFile(const std::string& path) {
+    const TagLib::FileRef ref = open(path, true);
+    return {tagOf(ref, path), factsOf(ref)};
 }
 
 bool updateRichTag(const std::string& path, const TagTexts& texts) {

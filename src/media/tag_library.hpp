@@ -32,9 +32,13 @@ struct StreamFacts {
 // when the file cannot be read or carries no such tag.
 std::optional<TagTexts> readRichTag(const std::string& path);
 
-// The stream facts of a file TagLib knows; none when it does not know the file or the file is
-// damaged.
-std::optional<StreamFacts> readStreamFacts(const std::string& path);
+// A file's tag (as readRichTag) and its stream facts (none when TagLib does not know the file or
+// it is damaged), from one reading of the file.
+struct RichFile {
+    std::optional<TagTexts> tag;
+    std::optional<StreamFacts> facts;
+};
+RichFile readRichFile(const std::string& path);
 
 // Writes the texts into the file's existing ID3v2 tag (MP3, WAV) or its own tag (the others),
 // keeping every other frame or field. A file without such a tag, or one TagLib does not know,
