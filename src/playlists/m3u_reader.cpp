@@ -73,6 +73,16 @@ std::int32_t takeSeconds(std::string_view& rest) {
     return *seconds;
 }
 
+// A display name split as an "#EXTINF" text is: artist before the first " - ", title after it.
+void splitDisplayName(std::string_view name, std::string_view& artist, std::string_view& title) {
+    artist = name;
+    title = std::string_view();
+    if (const std::size_t dash = name.find(" - "); dash != std::string_view::npos) {
+        artist = name.substr(0, dash);
+        title = name.substr(dash + 3);
+    }
+}
+
 }  // namespace
 
 std::string m3uNotFoundMessage(std::string_view path) {
@@ -160,18 +170,11 @@ std::size_t parseM3u(std::string_view fileBytes, std::string_view playlistPath,
                                std::string_view title, const std::string& path, bool plain) {
                                M3uRecord& record = buffer[count++];
                                record = emptyM3uRecord();
-                               // A plain entry is named as a dropped file is, split as an
-                               // "#EXTINF" text would be.
+                               // A plain entry is named as a dropped file is.
                                std::string name;
                                if (plain) {
                                    name = media::DisplayName(path);
-                                   const std::size_t dash = name.find(" - ");
-                                   artist = name;
-                                   title = std::string_view();
-                                   if (dash != std::string::npos) {
-                                       artist = std::string_view(name).substr(0, dash);
-                                       title = std::string_view(name).substr(dash + 3);
-                                   }
+                                   splitDisplayName(name, artist, title);
                                }
                                setFieldText(record.Title, title, kMaxNameChars);
                                setFieldText(record.Artist, artist, kMaxNameChars);
@@ -192,7 +195,18 @@ M3uList parseM3uList(std::string_view fileBytes, std::string_view playlistPath) 
 }
 
 std::vector<M3uEntry> parseM3uEntries(std::string_view fileBytes, std::string_view playlistPath) {
-    return parseM3uList(fileBytes, playlistPath).entries;
+    std::vector<M3uEntry> entries = parseM3uList(fileBytes, playlistPath).entries;
+    for (M3uEntry& entry : entries) {
+        if (entry.plain) {
+            const std::string name = media::DisplayName(entry.path);
+            std::string_view artist;
+            std::string_view title;
+            splitDisplayName(name, artist, title);
+            entry.artist = firstChars(artist, kMaxNameChars);
+            entry.title = firstChars(title, kMaxNameChars);
+        }
+    }
+    return entries;
 }
 
 bool isUtf8Playlist(std::string_view playlistPath) {

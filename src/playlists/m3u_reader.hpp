@@ -66,7 +66,8 @@ M3uList parseM3uList(std::string_view fileBytes, std::string_view playlistPath);
 // "Плейлист "<path>": строка N не является ни путём к файлу, ни строкой #EXTINF:" and the line.
 std::string m3uBadLineMessage(std::string_view path, const M3uBadLine& bad);
 
-// The entries of an M3U file's bytes (at most kM3uMaxEntries), read as parseM3u reads them.
+// The entries of an M3U file's bytes (at most kM3uMaxEntries), read as parseM3u reads them: a
+// plain entry's artist and title come from its file's display name (its duration stays 0).
 std::vector<M3uEntry> parseM3uEntries(std::string_view fileBytes, std::string_view playlistPath);
 
 // Total of the "#EXTINF" durations of an M3U file's bytes, in seconds.

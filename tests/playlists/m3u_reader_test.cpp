@@ -225,6 +225,11 @@ TEST(M3uRead, PlainListsNameTheirFilesAsDroppedFilesAre) {
     EXPECT_TRUE(read.entries[0].plain);
     EXPECT_EQ(read.entries[0].path, tagged);
     EXPECT_EQ(read.entries[1].path, untagged);
+    const std::vector<M3uEntry> named = parseM3uEntries(bytes, list);
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0].artist, "Исполнитель");
+    EXPECT_EQ(named[0].title, "Рассвет");
+    EXPECT_EQ(named[1].artist, "Джингл");
 
     std::vector<M3uRecord> buffer(4);
     RecordingMessages messages;
