@@ -95,7 +95,9 @@ TagSaveResult SaveEditedTag(const std::string& path, TagFileKind kind, const Edi
             if (!WriteListTag(path, record, edited.genreByte(), messages)) {
                 return TagSaveResult::Failed;
             }
-            return updateOtherTag(path, edited, messages);
+            // The tag switch is the ID3v1 block's: switched off, it removes that block and
+            // leaves the ID3v2 tag as it is.
+            return edited.tagOn ? updateOtherTag(path, edited, messages) : TagSaveResult::Written;
         case TagFileKind::Tagged:
             return updateOtherTag(path, edited, messages);
         case TagFileKind::Ogg: {

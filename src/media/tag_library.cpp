@@ -28,6 +28,12 @@ std::string utf8(const TagLib::String& text) {
     return text.to8Bit(true);
 }
 
+// ID3v2's own isEmpty counts any frame, an encoder's name included; only the fields matter here.
+bool namesNothing(const TagLib::Tag& tag) {
+    return tag.title().isEmpty() && tag.artist().isEmpty() && tag.album().isEmpty() &&
+           tag.comment().isEmpty() && tag.genre().isEmpty() && tag.year() == 0 && tag.track() == 0;
+}
+
 TagTexts textsOf(const TagLib::Tag& tag) {
     TagTexts texts;
     texts.title = utf8(tag.title());
@@ -74,13 +80,13 @@ std::optional<TagTexts> tagOf(const TagLib::FileRef& ref, const std::string& pat
     }
     if (isId3Kind(path)) {
         const TagLib::ID3v2::Tag* tag = id3v2Of(ref.file());
-        if (tag == nullptr || tag->isEmpty()) {
+        if (tag == nullptr || namesNothing(*tag)) {
             return std::nullopt;
         }
         return textsOf(*tag);
     }
     const TagLib::Tag* tag = ref.tag();
-    if (tag == nullptr || tag->isEmpty()) {
+    if (tag == nullptr || namesNothing(*tag)) {
         return std::nullopt;
     }
     return textsOf(*tag);
@@ -141,11 +147,14 @@ bool updateRichTag(const std::string& path, const TagTexts& texts) {
         tag = id3;
     } else {
         tag = ref.tag();
-        // Only a tag the file already carries is kept in step; MP4 and Vorbis comments always
-        // exist in TagLib's view, so an empty one counts as absent.
-        if (tag != nullptr && tag->isEmpty()) {
-            tag = nullptr;
-        }
+    }
+    // Only a tag that already names something is kept in step. MP4 atoms and Vorbis comments
+    // always exist in TagLib's view, and an encoder leaves an ID3v2 tag holding only its own
+    // name: such tags cannot disagree with the ID3v1 block, and rewriting them would change
+    // the file's size for nothing.
+    if (tag != nullptr && namesNothing(*tag)) {
+        tag = nullptr;
+        id3 = nullptr;
     }
     if (tag == nullptr) {
         return true;

@@ -41,8 +41,9 @@ struct RichFile {
 RichFile readRichFile(const std::string& path);
 
 // Writes the texts into the file's existing ID3v2 tag (MP3, WAV) or its own tag (the others),
-// keeping every other frame or field. A file without such a tag, or one TagLib does not know,
-// is left as it is. False only when a write was due and failed.
+// keeping every other frame or field. A file without such a tag, or whose tag holds none of
+// title, artist, album, year, comment, genre or track, or one TagLib does not know, is left as
+// it is. False only when a write was due and failed.
 bool updateRichTag(const std::string& path, const TagTexts& texts);
 
 }  // namespace noctiva::media
