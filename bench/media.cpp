@@ -162,6 +162,89 @@ void BM_ProbeDurationVbrWithoutXing(benchmark::State& state) {
 }
 BENCHMARK(BM_ProbeDurationVbrWithoutXing)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
+// One 30-second file of each kind with Cyrillic title and artist as today's taggers write them
+// (for MP3: ID3v2.4 only, so the name comes through TagLib; ID3v1 for the old path), read again
+// and again from the page cache: the cost of ReadFileInfo by format.
+struct KindFile {
+    const char* label;
+    const char* name;
+    std::vector<std::string> codec;
+    bool id3v1 = false;  // an ID3v1 block is appended after encoding
+};
+
+const std::vector<KindFile>& kindFiles() {
+    static const std::vector<KindFile> kinds = {
+        {"mp3 ID3v1",
+         "v1.mp3",
+         {"-c:a", "libmp3lame", "-b:a", "128k", "-id3v2_version", "0"},
+         true},
+        {"mp3 ID3v2.4", "v2.mp3", {"-c:a", "libmp3lame", "-b:a", "128k", "-id3v2_version", "4"}},
+        {"wav", "a.wav", {"-c:a", "pcm_s16le"}},
+        {"ogg", "a.ogg", {"-c:a", "libvorbis"}},
+        {"flac", "a.flac", {"-c:a", "flac"}},
+        {"opus", "a.opus", {"-c:a", "libopus", "-b:a", "128k"}},
+        {"m4a", "a.m4a", {"-c:a", "aac", "-b:a", "128k"}},
+    };
+    return kinds;
+}
+
+// The files of kindFiles(), made once in a folder removed at exit.
+class KindLibrary {
+  public:
+    KindLibrary()
+        : folder_((fs::temp_directory_path() / ("noctiva-bench-kinds-" + std::to_string(getpid())))
+                      .string()) {
+        fs::create_directories(folder_);
+        for (const KindFile& kind : kindFiles()) {
+            std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v",
+                                             "error",  "-y",       "-f",
+                                             "lavfi",  "-i",       "sine=f=440:r=44100:d=30",
+                                             "-ac",    "2"};
+            args.insert(args.end(), kind.codec.begin(), kind.codec.end());
+            args.insert(args.end(), {"-metadata", "title=Рассвет над рекой", "-metadata",
+                                     "artist=Исполнитель", folder_ + "/" + kind.name});
+            if (noctiva::bench::RunProgram(args) && kind.id3v1) {
+                std::ofstream(path(kind), std::ios::binary | std::ios::app)
+                    << noctiva::bench::NumberedId3v1Tag(1);
+            }
+        }
+    }
+    ~KindLibrary() {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    KindLibrary(const KindLibrary&) = delete;
+    KindLibrary& operator=(const KindLibrary&) = delete;
+    std::string path(const KindFile& kind) const { return folder_ + "/" + kind.name; }
+
+  private:
+    std::string folder_;
+};
+
+const KindLibrary& kindLibrary() {
+    static const KindLibrary lib;
+    return lib;
+}
+
+void BM_ReadFileInfoByKind(benchmark::State& state) {
+    const KindFile& kind = kindFiles()[static_cast<std::size_t>(state.range(0))];
+    const std::string path = kindLibrary().path(kind);
+    if (!fs::exists(path)) {
+        state.SkipWithError("ffmpeg failed");
+        return;
+    }
+    std::string name;
+    for (auto _ : state) {
+        media::TagRecord record;
+        std::string description;
+        const bool found = media::ReadFileInfo(path, record, description);
+        name = media::displayNameOf(path, found, record);
+        benchmark::DoNotOptimize(name.data());
+    }
+    state.SetLabel(std::string(kind.label) + ": " + name);
+}
+BENCHMARK(BM_ReadFileInfoByKind)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -14,6 +14,7 @@ packages=(
     ffmpeg sox xvfb xauth pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
     libebur128-dev  # tracks' loudness and true peak
     libicu-dev  # the music library's search folds case, accents and compatibility forms
+    libtag1-dev  # tags of every kind of audio file: ID3v2, Vorbis comments, MP4, ASF
     libqt6svg6  # the player's SVG images (tool bar, tabs, tray)
     qt6-translations-l10n  # Qt's own texts in Russian: message box buttons, file dialogs
     xdotool x11-apps python3  # the end-to-end test: keys, window screenshots (xwd), checks

@@ -12,7 +12,7 @@ namespace noctiva::app {
 
 namespace {
 
-const QString kM3uFilter = QStringLiteral("M3U Playlist (*.m3u)");
+const QString kM3uFilter = QStringLiteral("M3U Playlist (*.m3u *.m3u8)");
 
 std::string localPath(const QString& path) {
     return path.toStdString();

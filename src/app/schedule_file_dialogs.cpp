@@ -12,7 +12,7 @@ const QString kScheduleFilter = QStringLiteral("Файлы расписания 
 
 QString QtScheduleFileDialogs::openPlaylist(QWidget* parent) {
     return QFileDialog::getOpenFileName(parent, QStringLiteral("Выбрать плейлист"), QString(),
-                                        QStringLiteral("PlayList (*.m3u)"));
+                                        QStringLiteral("PlayList (*.m3u *.m3u8)"));
 }
 
 QString QtScheduleFileDialogs::openSchedule(QWidget* parent, const QString& folder) {

@@ -4,6 +4,8 @@
 #include "media/genre_names.hpp"
 #include "media/id3v1.hpp"
 #include "media/ogg_vorbis.hpp"
+#include "media/tag_library.hpp"
+#include "media/text_fields.hpp"
 
 namespace noctiva::media {
 
@@ -20,6 +22,9 @@ std::optional<TagFileKind> tagFileKindOf(std::string_view path) {
     }
     if (ext == ".wma") {
         return TagFileKind::Wma;
+    }
+    if (ext == ".flac" || ext == ".opus" || ext == ".m4a" || ext == ".oga") {
+        return TagFileKind::Tagged;
     }
     return std::nullopt;
 }
@@ -54,14 +59,47 @@ TagRecord EditedTag::record() const {
     return r;
 }
 
+TagTexts EditedTag::texts() const {
+    TagTexts texts;
+    texts.title = trimControls(title);
+    texts.artist = trimControls(artist);
+    texts.album = trimControls(album);
+    texts.year = trimControls(year);
+    texts.comment = trimControls(comment);
+    texts.genre = genreItem == 0 ? std::string() : std::string(trimControls(genreText));
+    return texts;
+}
+
+namespace {
+
+// Keeps the file's other tag (ID3v2, or the format's own) in step with what was typed; a failed
+// write is shown, so a save that did not happen does not look like one that did.
+TagSaveResult updateOtherTag(const std::string& path, const EditedTag& edited,
+                             base::UserMessages& messages) {
+    if (updateRichTag(path, edited.texts())) {
+        return TagSaveResult::Written;
+    }
+    messages.showMessage("Тэги не записаны\r\nФайл: " + path, kTagEditorCaption,
+                         base::MessageIcon::Error);
+    return TagSaveResult::Failed;
+}
+
+}  // namespace
+
 TagSaveResult SaveEditedTag(const std::string& path, TagFileKind kind, const EditedTag& edited,
                             base::UserMessages& messages) {
     const TagRecord record = edited.record();
     switch (kind) {
         case TagFileKind::Mp3:
         case TagFileKind::Wav:
-            return WriteListTag(path, record, edited.genreByte(), messages) ? TagSaveResult::Written
-                                                                            : TagSaveResult::Failed;
+            if (!WriteListTag(path, record, edited.genreByte(), messages)) {
+                return TagSaveResult::Failed;
+            }
+            // The tag switch is the ID3v1 block's: switched off, it removes that block and
+            // leaves the ID3v2 tag as it is.
+            return edited.tagOn ? updateOtherTag(path, edited, messages) : TagSaveResult::Written;
+        case TagFileKind::Tagged:
+            return updateOtherTag(path, edited, messages);
         case TagFileKind::Ogg: {
             TOggVorbis ogg;
             // Album, date and track number are kept as the file holds them.

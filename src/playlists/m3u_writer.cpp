@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "base/atomic_file.hpp"
+#include "playlists/m3u_reader.hpp"
 #include "playlists/stored_text.hpp"
 
 namespace noctiva::playlists {
@@ -53,8 +54,10 @@ bool WriteM3u(const std::string& path, std::span<const PlaylistEntry> entries,
     if (path.empty()) {
         return base::reportError(messages, ENOENT, path, "SaveToFile:AssignFile");
     }
+    // An ".m3u8" list is UTF-8 by its name; an ".m3u" keeps the code page rule of stored texts.
+    const std::string text = m3uText(entries);
     const base::WriteOutcome outcome =
-        base::writeFileAtomically(path, storedBytes(m3uText(entries)));
+        base::writeFileAtomically(path, isUtf8Playlist(path) ? text : storedBytes(text));
     if (outcome.ok()) {
         return true;
     }

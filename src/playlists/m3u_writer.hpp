@@ -17,7 +17,8 @@ int m3uSecondsOf(std::string_view timeText);
 // the file name, both trimmed; every line ends in CR LF.
 std::string m3uText(std::span<const PlaylistEntry> entries);
 
-// Writes the playlist (CP1251 where every character fits, else UTF-8) through a temporary file
+// Writes the playlist (an ".m3u8" as UTF-8; an ".m3u" as CP1251 where every character fits,
+// else UTF-8) through a temporary file
 // renamed into place, so a failure leaves the old file as it was. A failure is shown with
 // reportError and the step where it happened: "SaveToFile:AssignFile" (no path),
 // "SaveToFile:Rewrite" (the file cannot be created) or "SaveToFile:CloseFile" (writing, flushing

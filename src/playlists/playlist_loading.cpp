@@ -61,23 +61,33 @@ bool PlaylistSet::readPlaylistEntries(const std::string& path, std::vector<Playl
         messages_.showMessage(m3uUnreadableMessage(path), "Error", base::MessageIcon::Error);
         return false;
     }
-    const std::string_view firstLine =
-        std::string_view(bytes).substr(0, bytes.find_first_of("\r\n"));
-    if (trimBlanks(decodeStoredFile(firstLine)) != "#EXTM3U") {
-        messages_.showMessage(notM3uMessage(path), "Error", base::MessageIcon::Error);
+    // A line that is neither a path, an "#EXTINF" pair nor a comment means this is not the
+    // list it was taken for (or it is damaged): the operator is told which line, and the list
+    // on screen stays.
+    M3uList read = parseM3uList(bytes, path);
+    if (read.badLine.number != 0) {
+        messages_.showMessage(m3uBadLineMessage(path, read.badLine), "Error",
+                              base::MessageIcon::Error);
         return false;
     }
     // The entries keep their whole paths: a path cut to the shared record's 255 characters
     // would be written back cut on the next save.
-    std::vector<M3uEntry> read = parseM3uEntries(bytes, path);
-    out.reserve(read.size());
-    for (std::size_t i = 0; i < read.size(); ++i) {
+    out.reserve(read.entries.size());
+    for (std::size_t i = 0; i < read.entries.size(); ++i) {
+        M3uEntry& found = read.entries[i];
+        if (found.plain) {
+            // A bare path is named and timed as a dropped file is.
+            PlaylistEntry entry = entryForFile(found.path, info_);
+            entry.Number = std::to_string(i);
+            out.push_back(std::move(entry));
+            continue;
+        }
         PlaylistEntry entry;
         entry.Number = std::to_string(i);
-        entry.DisplayName = media::ComposeTitle(read[i].artist, read[i].title);
+        entry.DisplayName = media::ComposeTitle(found.artist, found.title);
         entry.TimeText =
-            media::FormatDuration(static_cast<std::uint32_t>(std::max(read[i].durationMs, 0)));
-        entry.FileName = std::move(read[i].path);
+            media::FormatDuration(static_cast<std::uint32_t>(std::max(found.durationMs, 0)));
+        entry.FileName = std::move(found.path);
         out.push_back(std::move(entry));
     }
     return true;

@@ -17,6 +17,7 @@
 #include "app/form1.hpp"
 #include "app/tag_editor_tab.hpp"
 #include "media/file_info.hpp"
+#include "media/tag_library.hpp"
 #include "support/form_fixture.hpp"
 
 using noctiva::app::TForm1;
@@ -269,12 +270,29 @@ class TestTagEditor : public QObject {
             QCOMPARE(decodedMd5(path), soundBefore);
             QVERIFY(!soundBefore.isEmpty());
         } else {
-            // The ID3v1 block is the last 128 bytes; everything before it is as it was.
+            // The ID3v1 block is the last 128 bytes; an ID3v2 tag that names the track carries
+            // the new texts too; the audio between the two is as it was.
+            const auto id3v2Bytes = [](const QByteArray& bytes) -> qsizetype {
+                if (!bytes.startsWith("ID3") || bytes.size() < 10) {
+                    return 0;
+                }
+                qsizetype size = 0;
+                for (int i = 6; i < 10; ++i) {
+                    size = size * 128 + (static_cast<unsigned char>(bytes[i]) & 0x7F);
+                }
+                return size + ((static_cast<unsigned char>(bytes[5]) & 0x10) != 0 ? 20 : 10);
+            };
             const bool taggedBefore = before.right(128).startsWith("TAG");
-            const qsizetype audio = before.size() - (taggedBefore ? 128 : 0);
-            QCOMPARE(after.size(), audio + 128);
-            QCOMPARE(after.left(audio), before.left(audio));
+            const qsizetype startBefore = id3v2Bytes(before);
+            const qsizetype startAfter = id3v2Bytes(after);
+            const QByteArray audioBefore =
+                before.mid(startBefore, before.size() - startBefore - (taggedBefore ? 128 : 0));
+            QCOMPARE(after.mid(startAfter, after.size() - startAfter - 128), audioBefore);
             QVERIFY(after.right(128).startsWith("TAG"));
+            if (const auto v2 = noctiva::media::readRichTag(path.toStdString())) {
+                QCOMPARE(QString::fromStdString(v2->title), QStringLiteral("Группа крови"));
+                QCOMPARE(QString::fromStdString(v2->artist), QStringLiteral("Кино"));
+            }
         }
         // The tab shows what the file holds now.
         QCOMPARE(text(*w, "artist"), QStringLiteral("Кино"));
@@ -292,8 +310,10 @@ class TestTagEditor : public QObject {
         const QByteArray after = fileBytes(path);
         QCOMPARE(after.size(), before.size() - 128);
         QCOMPARE(after, before.left(before.size() - 128));
-        QCOMPARE(w->lists().master().fields(0).DisplayName, std::string("work-tagged"));
-        QCOMPARE(text(*w, "artist"), QString());
+        // The ID3v2 tag at the start, which the switch leaves as it was, names the track now.
+        QCOMPARE(w->lists().master().fields(0).DisplayName,
+                 std::string("Queen - Bohemian Rhapsody"));
+        QCOMPARE(text(*w, "artist"), QStringLiteral("Queen"));
     }
 
     // The genre byte and the blank fields, as the file stores them.

@@ -101,10 +101,14 @@ TEST(TagRecordTest, FieldsTextsAndCopy) {
 }
 
 TEST(SmallHelpersTest, ExtensionsBitsVersion) {
-    for (const char* ext : {".mp3", ".WAV", ".cda", ".Wma", ".ogg"}) {
+    for (const char* ext :
+         {".mp3", ".WAV", ".cda", ".Wma", ".ogg", ".FLAC", ".opus", ".m4a", ".aac", ".oga"}) {
         EXPECT_TRUE(IsAudioExtension(ext)) << ext;
     }
-    for (const char* ext : {"mp3", ".flac", ".m3u", "", ".in"}) {
+    // The five the player always knew keep their places at the front.
+    EXPECT_EQ(AudioExtensions[0], ".mp3");
+    EXPECT_EQ(AudioExtensions[4], ".ogg");
+    for (const char* ext : {"mp3", ".fla", ".m3u", ".m3u8", "", ".in", ".mp4"}) {
         EXPECT_FALSE(IsAudioExtension(ext)) << ext;
     }
     std::uint32_t style = 0;

@@ -1,5 +1,8 @@
 #include "playlists/m3u_reader.hpp"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,9 +31,17 @@ struct ReadCase {
 
 // Playlists are read as if they lived at /lists/a.m3u.
 const std::vector<ReadCase> kReadCases = {
-    {"LowerCaseHeader", "#extm3u\r\n#EXTINF:1,A\r\n/a.mp3\r\n", {}},
-    {"NoHeader", "#EXTINF:1,A\r\n/a.mp3\r\n", {}},
-    {"BarePathLines", "#EXTM3U\r\n/a.mp3\r\n/b.mp3\r\n", {}},
+    // Lists made elsewhere: a lower-case header is a comment, a list may have none, and a path
+    // line of its own is an entry named from its file (the file name, as these are missing).
+    {"LowerCaseHeader", "#extm3u\r\n#EXTINF:1,A\r\n/a.mp3\r\n", {{"A ", "", "/a.mp3", 1000}}},
+    {"NoHeader", "#EXTINF:1,A\r\n/a.mp3\r\n", {{"A ", "", "/a.mp3", 1000}}},
+    {"BarePathLines",
+     "#EXTM3U\r\n/a.mp3\r\nsub/b.flac\r\n",
+     {{"a", "", "/a.mp3", 0}, {"b", "", "/lists/sub/b.flac", 0}}},
+    {"PlainAndExtendedMixed",
+     "/a.mp3\n# a comment\n\n#EXTINF:2,B - C\n/c.mp3\n",
+     {{"a", "", "/a.mp3", 0}, {"B", "C ", "/c.mp3", 2000}}},
+    {"GarbageLinesAreNoEntries", "hello world\r\n/a.mp3\r\n", {{"a", "", "/a.mp3", 0}}},
     {"ArtistAndTitle",
      "#EXTM3U\r\n#EXTINF:185,Queen - Bohemian Rhapsody\r\nD:\\Music\\q.mp3\r\n",
      {{"Queen", "Bohemian Rhapsody ", "D:\\Music\\q.mp3", 185000}}},
@@ -69,9 +80,11 @@ const std::vector<ReadCase> kReadCases = {
     {"MissingLastPathLine",
      "#EXTM3U\r\n#EXTINF:1,A\r\n/a.mp3\r\n#EXTINF:2,B\r\n",
      {{"A ", "", "/a.mp3", 1000}, {"B ", "", "", 2000}}},
+    // The line after an info line is its path whatever it holds; the path left over is an
+    // entry of its own.
     {"InfoLineTakenAsPath",
      "#EXTM3U\r\n#EXTINF:1,A\r\n#EXTINF:2,B\r\n/b.mp3\r\n",
-     {{"A ", "", "/lists/#EXTINF:2,B", 1000}}},
+     {{"A ", "", "/lists/#EXTINF:2,B", 1000}, {"b", "", "/b.mp3", 0}}},
     {"CommentsSkipped",
      "  #EXTM3U \r\n#EXTVLCOPT:x\r\n\r\n#EXTINF:4,A\r\n/a.mp3\r\n",
      {{"A ", "", "/a.mp3", 4000}}},
@@ -181,10 +194,58 @@ TEST(M3uRead, MissingFileShowsTheMessageAndGivesNothing) {
     EXPECT_EQ(messages.shown[0].caption, "Error");
     EXPECT_EQ(messages.shown[0].icon, base::MessageIcon::Error);
 
-    // A wrong first line is no error worth a message.
-    test::writeFile(dir.file("a.m3u"), "#EXTINF:1,A\r\n/a\r\n");
+    // A line that is neither a path, an "#EXTINF" pair nor a comment is named, and nothing is
+    // taken from a list that holds one.
+    test::writeFile(dir.file("a.m3u"), "#EXTM3U\r\n/a.mp3\r\nне путь\r\nтоже нет\r\n");
     EXPECT_EQ(ReadM3u(dir.file("a.m3u"), buffer, messages), 0u);
-    EXPECT_EQ(messages.shown.size(), 2u);
+    ASSERT_EQ(messages.shown.size(), 3u);
+    EXPECT_EQ(messages.shown[2].text, m3uBadLineMessage(dir.file("a.m3u"), {3, "не путь"}));
+    EXPECT_NE(messages.shown[2].text.find("строка 3"), std::string::npos);
+    EXPECT_NE(messages.shown[2].text.find("не путь"), std::string::npos);
+}
+
+TEST(M3uRead, PlainListsNameTheirFilesAsDroppedFilesAre) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.file("Музыка"));
+    const std::string tagged =
+        test::makeTone(dir.file("Музыка/01 Рассвет.mp3"),
+                       {.seconds = 1.0,
+                        .codec = {"-c:a", "libmp3lame", "-metadata", "title=Рассвет", "-metadata",
+                                  "artist=Исполнитель"}});
+    const std::string untagged =
+        test::makeTone(dir.file("Музыка/Джингл.flac"), {.seconds = 1.0, .codec = {"-c:a", "flac"}});
+    // An ".m3u8" is UTF-8 whatever the CP1251 rule would make of it; relative and absolute paths.
+    const std::string list = dir.file("Эфир.m3u8");
+    test::writeFile(list, "\xEF\xBB\xBFМузыка/01 Рассвет.mp3\n" + untagged + "\n");
+    std::ifstream in(list, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const M3uList read = parseM3uList(bytes, list);
+    EXPECT_EQ(read.badLine.number, 0u);
+    ASSERT_EQ(read.entries.size(), 2u);
+    EXPECT_TRUE(read.entries[0].plain);
+    EXPECT_EQ(read.entries[0].path, tagged);
+    EXPECT_EQ(read.entries[1].path, untagged);
+    const std::vector<M3uEntry> named = parseM3uEntries(bytes, list);
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0].artist, "Исполнитель");
+    EXPECT_EQ(named[0].title, "Рассвет");
+    EXPECT_EQ(named[1].artist, "Джингл");
+
+    std::vector<M3uRecord> buffer(4);
+    RecordingMessages messages;
+    ASSERT_EQ(ReadM3u(list, buffer, messages), 2u);
+    EXPECT_EQ(fieldText(buffer[0].Artist), "Исполнитель");
+    EXPECT_EQ(fieldText(buffer[0].Title), "Рассвет");
+    EXPECT_EQ(fieldText(buffer[1].Artist), "Джингл");
+    EXPECT_TRUE(messages.shown.empty());
+
+    // A path that is there counts whatever its name; so does a missing audio file, but a
+    // missing file of no known kind is a line not understood.
+    test::writeFile(dir.file("notes"), "x");
+    const M3uList other = parseM3uList("notes\n/gone/a.opus\n/gone/readme\n", dir.file("b.m3u"));
+    ASSERT_EQ(other.entries.size(), 2u);
+    EXPECT_EQ(other.badLine.number, 3u);
+    EXPECT_EQ(other.badLine.text, "/gone/readme");
 }
 
 TEST(M3uRead, RelativePathsFollowThePlaylistFile) {

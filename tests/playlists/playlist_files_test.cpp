@@ -92,8 +92,9 @@ TEST(PlaylistFiles, AFileThatIsNoPlaylistLeavesTheListAsItWas) {
         std::string message;
     };
     const Case cases[] = {
-        {"no header", dir.file("notes.m3u"), 3, notM3uMessage(dir.file("notes.m3u"))},
-        {"header in lower case", dir.file("lower.m3u"), 3, notM3uMessage(dir.file("lower.m3u"))},
+        {"a line not understood", dir.file("notes.m3u"), 3,
+         m3uBadLineMessage(dir.file("notes.m3u"), {1, "just some text"})},
+        {"header in lower case", dir.file("lower.m3u"), 1, ""},
         {"a folder", dir.path(), 3, m3uUnreadableMessage(dir.path())},
         {"an empty playlist empties the list", dir.file("empty.m3u"), 0, ""},
         {"a byte-order mark before the header", dir.file("bom.m3u"), 1, ""},
@@ -152,6 +153,36 @@ TEST(PlaylistFiles, TheGeneratorsListReplacesMasterUnlessItIsEmpty) {
             }
         }
     }
+}
+
+TEST(PlaylistFiles, PlainAndUtf8ListsFromElsewhere) {
+    SetFixture f;
+    test::TempDir dir;
+    // A plain list's entries are named and timed as dropped files are.
+    f.info.set("/music/Рассвет.flac", {true, "Исполнитель", "Рассвет"}, 185000);
+    const std::string plain = dir.file("Эфир.m3u8");
+    test::writeFile(plain, "/music/Рассвет.flac\n/music/Закат.opus\n");
+    ASSERT_TRUE(f.set.openPlaylistFile(plain));
+    const Playlist& list = f.set.currentList();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list.fields(0).DisplayName, "Исполнитель - Рассвет");
+    EXPECT_EQ(list.fields(0).TimeText, "03:05");
+    EXPECT_EQ(list.fields(0).FileName, "/music/Рассвет.flac");
+    EXPECT_EQ(list.fields(1).DisplayName, "Закат");
+    EXPECT_EQ(list.fields(1).TimeText, "??:??");
+
+    // Saved as ".m3u8" the list is UTF-8 even where every character would fit CP1251; read
+    // back it is the same list.
+    const std::string copy = dir.file("Копия.m3u8");
+    ASSERT_TRUE(f.set.saveCurrentAs(copy));
+    std::string bytes;
+    ASSERT_TRUE(base::readWholeFile(copy, bytes));
+    EXPECT_NE(bytes.find("#EXTINF:185,Исполнитель - Рассвет\r\n/music/Рассвет.flac\r\n"),
+              std::string::npos);
+    ASSERT_TRUE(f.set.openPlaylistFile(copy));
+    EXPECT_EQ(f.set.currentList().fields(0).DisplayName, "Исполнитель - Рассвет");
+    EXPECT_EQ(f.set.currentList().fields(1).FileName, "/music/Закат.opus");
+    EXPECT_TRUE(f.messages.shown.empty());
 }
 
 TEST(PlaylistFiles, OpenSaveAsAndRecentItems) {
