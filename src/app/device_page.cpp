@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QSpinBox>
 
 #include "app/device_switcher.hpp"
 #include "app/message_boxes.hpp"
@@ -45,12 +46,27 @@ DevicePage::DevicePage(std::string dataFolder, DeviceSwitcher* devices, Boxes& b
     cbInputDevice_->setAccessibleName(QStringLiteral("Линейный вход"));
     inputLabel->setBuddy(cbInputDevice_);
 
+    auto* bufferLabel = new QLabel(QStringLiteral("Буфер вывода, мс:"), this);
+    seOutputBuffer_ = new QSpinBox(this);
+    seOutputBuffer_->setObjectName(QStringLiteral("seOutputBuffer"));
+    seOutputBuffer_->setAccessibleName(QStringLiteral("Буфер вывода, мс"));
+    seOutputBuffer_->setRange(config::kMinOutputBufferMs, config::kMaxOutputBufferMs);
+    seOutputBuffer_->setSingleStep(50);
+    seOutputBuffer_->setValue(config::kDefaultOutputBufferMs);
+    seOutputBuffer_->setToolTip(
+        QStringLiteral("Стоп, пауза, джинглы и громкость срабатывают в пределах буфера; "
+                       "переходы между треками точны при любом буфере. "
+                       "Новый размер действует со следующего запуска."));
+    bufferLabel->setBuddy(seOutputBuffer_);
+
     grid->addWidget(outputLabel, 0, 0);
     grid->addWidget(cbOutputDevice_, 0, 1);
     grid->addWidget(inputLabel, 1, 0);
     grid->addWidget(cbInputDevice_, 1, 1);
+    grid->addWidget(bufferLabel, 2, 0);
+    grid->addWidget(seOutputBuffer_, 2, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(2, 1);
+    grid->setRowStretch(3, 1);
 }
 
 void DevicePage::load() {
@@ -59,6 +75,8 @@ void DevicePage::load() {
     outputs_ = audio::listOutputDevices();
     loadedOutput_ = settings.OutputDevice;
     loadedInput_ = settings.InputDevice;
+    loadedBufferMs_ = settings.OutputBufferMs;
+    seOutputBuffer_->setValue(settings.OutputBufferMs);
     fill(cbOutputDevice_, outputs_, settings.OutputDevice);
     fill(cbInputDevice_, audio::listInputDevices(), settings.InputDevice);
 }
@@ -93,8 +111,10 @@ bool DevicePage::save() {
     config::OutputSettings settings = config::ReadOutputSettings(path);
     settings.OutputDevice = chosenId(cbOutputDevice_);
     settings.InputDevice = chosenId(cbInputDevice_);
+    settings.OutputBufferMs = seOutputBuffer_->value();
     // Nothing chosen anew: the file stays as it is, byte for byte.
-    if (settings.OutputDevice == loadedOutput_ && settings.InputDevice == loadedInput_) {
+    if (settings.OutputDevice == loadedOutput_ && settings.InputDevice == loadedInput_ &&
+        settings.OutputBufferMs == loadedBufferMs_) {
         return true;
     }
     if (!config::WriteDeviceSettings(path, settings, boxes_)) {
@@ -115,6 +135,7 @@ bool DevicePage::save() {
     }
     loadedOutput_ = settings.OutputDevice;
     loadedInput_ = settings.InputDevice;
+    loadedBufferMs_ = settings.OutputBufferMs;
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QLabel;
+class QSpinBox;
 
 namespace noctiva::app {
 
@@ -47,10 +48,13 @@ class DevicePage final : public QWidget {
     Boxes& boxes_;
     QComboBox* cbOutputDevice_ = nullptr;
     QComboBox* cbInputDevice_ = nullptr;
+    // The device buffer, "OutputBufferMs": it takes effect when the device is next opened.
+    QSpinBox* seOutputBuffer_ = nullptr;
     std::vector<audio::DeviceInfo> outputs_;
     // The output "system.ini" named when the page was loaded: only a change moves the sound.
     std::string loadedOutput_;
     std::string loadedInput_;
+    int loadedBufferMs_ = 0;
 };
 
 }  // namespace noctiva::app

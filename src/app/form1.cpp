@@ -53,7 +53,8 @@ TForm1::TForm1(FormOptions options)
       clock_(options_.clock != nullptr ? *options_.clock : realClock_),
       boxes_(options_.boxes ? std::move(options_.boxes) : std::make_unique<MessageBoxes>()),
       // The line input is opened on first use only, so start-up never waits for it.
-      context_(outputSettings(dataFolder_), engine::AudioContextOptions{options_.backend, 30, 0},
+      context_(outputSettings(dataFolder_),
+               engine::AudioContextOptions{.backend = options_.backend, .captureWaitMs = 0},
                clock_),
       info_(context_.Settings().CDDevice),
       lists_(clipboard_, info_, *boxes_),

@@ -88,7 +88,7 @@ bool AudioSystem::init(const DeviceSettings& settings, const DeviceChoice& choic
         backend = Backend::Null;  // device 0 is "no sound"
     }
     engine_->settings.backend = backend;
-    const int latencyMs = std::clamp(settings.outputLatencyMs, 5, 500);
+    const int latencyMs = std::clamp(settings.outputLatencyMs, 5, kMaxOutputLatencyMs);
     if (backend == Backend::PortAudio) {
         ErrorCode error = ErrorCode::Ok;
         engine_->output = openPortAudioOutput(engine_->mixer, settings.device, choice.outputId,
@@ -170,7 +170,7 @@ bool AudioSystem::switchOutput(const std::string& id, int fadeMs) {
         return fail(ErrorCode::NotAvailable);
     }
     const int rate = engine_->settings.sampleRate;
-    const int latencyMs = std::clamp(engine_->settings.outputLatencyMs, 5, 500);
+    const int latencyMs = std::clamp(engine_->settings.outputLatencyMs, 5, kMaxOutputLatencyMs);
     guard.unlock();
 
     ErrorCode error = ErrorCode::Ok;

@@ -34,14 +34,20 @@ enum class ChannelState { Stopped, Playing, Paused };
 //               0 is silence in both curves.
 enum class VolumeCurve { Linear, Logarithmic };
 
+// The device buffer the library opens with unless told otherwise, and the largest it takes.
+inline constexpr int kDefaultOutputLatencyMs = 200;
+inline constexpr int kMaxOutputLatencyMs = 1000;
+
 struct DeviceSettings {
     Backend backend = Backend::PortAudio;
     // 0 = no sound (the null backend), 1 = the output DeviceChoice names, 2.. = PortAudio's
     // own output devices in its order (2 the first).
     int device = 1;
     int sampleRate = 44100;
-    // The device's own output latency (its buffer), separate from the decode-ahead buffer.
-    int outputLatencyMs = 30;
+    // The device's own output latency (its buffer), separate from the decode-ahead buffer. Sized
+    // for broadcast by default: transitions are placed on the sample clock, so only the
+    // operator's immediate actions wait for it, and a loaded machine does not underrun it.
+    int outputLatencyMs = kDefaultOutputLatencyMs;
 };
 
 // The devices chosen by name, each by its DeviceInfo::id.

@@ -1,6 +1,7 @@
 #include <pa_linux_alsa.h>
 #include <portaudio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "audio/devices.hpp"
 #include "audio/mixer.hpp"
 #include "audio/output_backend.hpp"
+#include "audio/output_watchdog.hpp"
 #include "audio/portaudio_library.hpp"
 #include "audio/rtkit.hpp"
 #include "audio/thread_priority.hpp"
@@ -78,6 +80,9 @@ class PortAudioOutput final : public OutputBackend {
   public:
     PortAudioOutput(Mixer& mixer, int sampleRate) : mixer_(mixer), sampleRate_(sampleRate) {}
     ~PortAudioOutput() override {
+        if (watchdog_) {
+            watchdog_->stop();
+        }
         if (stream_ != nullptr) {
             Pa_StopStream(stream_);
             Pa_CloseStream(stream_);
@@ -127,6 +132,7 @@ class PortAudioOutput final : public OutputBackend {
         latency_ = info != nullptr
                        ? static_cast<int>(std::lround(info->outputLatency * sampleRate_))
                        : latencyMs * sampleRate_ / 1000;
+        watchdog_.emplace(mixer_, sampleRate_, std::max(latency_, latencyMs * sampleRate_ / 1000));
         return ErrorCode::Ok;
     }
 
@@ -144,12 +150,16 @@ class PortAudioOutput final : public OutputBackend {
                 return false;
             }
         }
+        watchdog_->start();
         if (!direct) {
             thread_.raiseThroughBroker();
         }
         return true;
     }
     void stop() override {
+        if (watchdog_) {
+            watchdog_->stop();
+        }
         if (running()) {
             Pa_StopStream(stream_);
         }
@@ -163,7 +173,7 @@ class PortAudioOutput final : public OutputBackend {
                         const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user) {
         auto* self = static_cast<PortAudioOutput*>(user);
         self->thread_.enter();
-        self->mixer_.mix(static_cast<float*>(output), frames);
+        self->watchdog_->deviceMix(static_cast<float*>(output), frames);
         return paContinue;
     }
 
@@ -173,6 +183,9 @@ class PortAudioOutput final : public OutputBackend {
     PaStream* stream_ = nullptr;
     int latency_ = 0;
     OutputThread thread_{ThreadRole::Output};
+    // Carries the air on its own clock while the device takes no sound; made once the stream
+    // is open and its buffer known.
+    std::optional<OutputWatchdog> watchdog_;
 };
 
 // Mixes in real time on its own thread and throws the sound away: a station can run the

@@ -72,7 +72,7 @@ PlayoutSession::PlayoutSession(const PlayoutCommandOptions& options,
       dataFolder_(options.home.empty() ? base::defaultDataFolder() : options.home),
       // No wait for the line input's first data at start-up: a render has no input, and
       // headless play starts its list at once.
-      context_(output, engine::AudioContextOptions{backend, 30, 0}, clock),
+      context_(output, engine::AudioContextOptions{.backend = backend, .captureWaitMs = 0}, clock),
       info_(output.CDDevice),
       lists_(clipboard_, info_, messages_),
       fadeTimer_(fadeTimer),

@@ -1,5 +1,7 @@
 #include "config/output_settings.hpp"
 
+#include <algorithm>
+
 #include "config/ini_file.hpp"
 #include "config/ini_update.hpp"
 
@@ -7,6 +9,10 @@ namespace noctiva::config {
 
 namespace {
 constexpr const char* kSection = "Options";
+}
+
+int ClampOutputBufferMs(int ms) {
+    return std::clamp(ms, kMinOutputBufferMs, kMaxOutputBufferMs);
 }
 
 std::string systemIniPath(const std::string& dataFolder) {
@@ -24,6 +30,8 @@ OutputSettings ReadOutputSettings(const std::string& path) {
     settings.CDDevice = ini.readString(kSection, "CDDevice", settings.CDDevice);
     settings.OutputDevice = ini.readString(kSection, "OutputDevice", "");
     settings.InputDevice = ini.readString(kSection, "InputDevice", "");
+    settings.OutputBufferMs =
+        ClampOutputBufferMs(ini.readInteger(kSection, "OutputBufferMs", settings.OutputBufferMs));
     return settings;
 }
 
@@ -43,6 +51,7 @@ bool WriteDeviceSettings(const std::string& path, const OutputSettings& settings
     return UpdateIniFile(path, messages, [&](IniFile& ini) {
         ini.writeString(kSection, "OutputDevice", settings.OutputDevice);
         ini.writeString(kSection, "InputDevice", settings.InputDevice);
+        ini.writeInteger(kSection, "OutputBufferMs", ClampOutputBufferMs(settings.OutputBufferMs));
     });
 }
 

@@ -7,6 +7,18 @@
 
 namespace noctiva::config {
 
+// The sound device's own buffer ("OutputBufferMs"), in milliseconds. It is sized for broadcast:
+// transitions are placed on the mixer's sample clock ahead of time and do not need a short
+// buffer, while a loaded machine underruns a short one. Only the operator's immediate actions
+// (Stop, Pause, a jingle, the volume) wait for it. The decode-ahead buffer length is another
+// thing.
+inline constexpr int kMinOutputBufferMs = 50;
+inline constexpr int kMaxOutputBufferMs = 1000;
+inline constexpr int kDefaultOutputBufferMs = 200;
+
+// A stored buffer outside the range is brought into it; so is one typed by hand into the file.
+int ClampOutputBufferMs(int ms);
+
 // The output settings of "system.ini" (section "Options"), read once at start-up and written by
 // the settings dialog.
 struct OutputSettings {
@@ -20,6 +32,7 @@ struct OutputSettings {
     // default.
     std::string OutputDevice;
     std::string InputDevice;
+    std::int32_t OutputBufferMs = kDefaultOutputBufferMs;
 };
 
 // "system.ini" in the data folder (which ends in "/").
@@ -33,7 +46,8 @@ OutputSettings ReadOutputSettings(const std::string& path);
 bool WriteOutputSettings(const std::string& path, const OutputSettings& settings,
                          base::UserMessages& messages);
 
-// Writes "OutputDevice" and "InputDevice" only, the same way.
+// Writes the device page's keys only ("OutputDevice", "InputDevice", "OutputBufferMs"), the
+// same way.
 bool WriteDeviceSettings(const std::string& path, const OutputSettings& settings,
                          base::UserMessages& messages);
 

@@ -4,7 +4,11 @@ namespace noctiva::engine {
 
 AudioContext::AudioContext(const config::OutputSettings& settings,
                            const AudioContextOptions& options, const base::Clock& clock)
-    : settings_(settings), options_(options), clock_(clock) {}
+    : settings_(settings), options_(options), clock_(clock) {
+    if (options_.outputLatencyMs <= 0) {
+        options_.outputLatencyMs = config::ClampOutputBufferMs(settings.OutputBufferMs);
+    }
+}
 
 AudioContext::~AudioContext() {
     lineIn_.reset();

@@ -14,7 +14,9 @@ namespace noctiva::engine {
 
 struct AudioContextOptions {
     audio::Backend backend = audio::Backend::PortAudio;
-    int outputLatencyMs = 30;
+    // The device buffer in ms; 0 (the player and the command line) takes the operator's
+    // setting, OutputSettings::OutputBufferMs. Tests may fix their own.
+    int outputLatencyMs = 0;
     // How long the line input waits for its first recorded data at start-up.
     int captureWaitMs = 1000;
 };

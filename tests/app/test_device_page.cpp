@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QSpinBox>
 #include <QTest>
 #include <cstdio>
 #include <memory>
@@ -97,7 +98,7 @@ class TestDevicePage : public QObject {
         QCOMPARE(readSystemIni(),
                  QByteArray("[Options]\r\nSampleRate=44100\r\nPriority=1\r\n"
                             "OutputDevice=noctiva_second\r\nInputDevice=noctiva_second.monitor\r\n"
-                            "[Custom]\r\nKeep=me\r\n"));
+                            "OutputBufferMs=200\r\n[Custom]\r\nKeep=me\r\n"));
         QVERIFY(window->close());
         window.reset();
 
@@ -111,7 +112,25 @@ class TestDevicePage : public QObject {
         reread.load();
         QCOMPARE(reread.findChild<QComboBox*>(QStringLiteral("cbOutputDevice"))->currentText(),
                  QStringLiteral("Second"));
+        QCOMPARE(again->audioContext().Options().outputLatencyMs, 200);
+
+        // The device buffer: shown, stored, and opened with by the next window.
+        auto* buffer = reread.findChild<QSpinBox*>(QStringLiteral("seOutputBuffer"));
+        QVERIFY(buffer);
+        QCOMPARE(buffer->value(), 200);
+        QCOMPARE(buffer->minimum(), 50);
+        QCOMPARE(buffer->maximum(), 1000);
+        buffer->setValue(500);
+        QVERIFY(reread.save());
+        QVERIFY(readSystemIni().contains("OutputBufferMs=500\r\n"));
         QVERIFY(again->close());
+        again.reset();
+        std::unique_ptr<TForm1> third = fx_.makeWindow(Backend::PortAudio);
+        QVERIFY(third);
+        QCOMPARE(third->audioContext().Options().outputLatencyMs, 500);
+        const int rate = third->audioContext().Audio().sampleRate();
+        QVERIFY(third->audioContext().Audio().outputLatencyFrames() >= rate * 3 / 8);
+        QVERIFY(third->close());
     }
 
     void aStoredDeviceThatIsGoneGivesWayToTheDefault() {

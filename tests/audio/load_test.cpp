@@ -127,8 +127,10 @@ TEST(AirUnderLoad, ALongTrackPlaysWithoutADropoutWhileEveryCoreIsBusy) {
     ASSERT_EQ(busy.count(), static_cast<std::size_t>(cores + 1));
 
     AudioSystem system;
-    ASSERT_TRUE(system.init(DeviceSettings{Backend::PortAudio, 1, kRate, 30}))
-        << errorName(system.lastError());
+    // The device buffer a station gets unless its engineer changes it.
+    DeviceSettings settings{Backend::PortAudio, 1, kRate};
+    ASSERT_EQ(settings.outputLatencyMs, kDefaultOutputLatencyMs);
+    ASSERT_TRUE(system.init(settings)) << errorName(system.lastError());
     const ChannelId channel = system.openFile(tone, StreamFlags{});
     ASSERT_NE(channel, 0u);
     std::optional<double> worstWakeMs;
@@ -157,6 +159,7 @@ TEST(AirUnderLoad, ALongTrackPlaysWithoutADropoutWhileEveryCoreIsBusy) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     const auto priority = system.outputThreadPriority();
+    const int latencyMs = system.outputLatencyFrames() * 1000 / kRate;
     system.free();
 
     noctiva::test::WavData wav;
@@ -173,24 +176,23 @@ TEST(AirUnderLoad, ALongTrackPlaysWithoutADropoutWhileEveryCoreIsBusy) {
         where += " " + std::to_string(static_cast<double>(run.at - span.begin) / kRate) + " s (" +
                  std::to_string(run.frames * 1000.0 / kRate) + " ms)";
     }
-    // Where the system refuses real-time scheduling the player falls back to a raised nice value,
-    // and a busy machine can then starve it: that is the system's limit, reported, not failed.
-    if (!dropouts.empty() && !probeInRealTime) {
-        GTEST_SKIP() << "this process may not run threads in real time, so full load can starve "
-                        "the air; dropouts were at"
-                     << where;
-    }
-    // The device buffer is 30 ms: a machine that holds even a real-time thread back for longer
-    // than that drops out whatever the program does. That is reported, not blamed on the player.
-    if (!dropouts.empty() && *worstWakeMs > 25.0) {
+    // The default buffer is sized so that a busy machine does not starve the air even where the
+    // system refuses real-time scheduling (the player then runs at a raised nice value). Only a
+    // machine that holds every thread back for longer than the whole buffer is beyond any
+    // program: that is reported, not blamed on the player.
+    const double bufferMs = settings.outputLatencyMs;
+    if (!dropouts.empty() && *worstWakeMs > bufferMs) {
         GTEST_SKIP() << "the machine itself held a real-time thread back for " << *worstWakeMs
-                     << " ms, so dropouts cannot be judged here; they were at" << where;
+                     << " ms, longer than the " << bufferMs
+                     << " ms buffer, so dropouts cannot be judged here; they were at" << where;
     }
     const std::string figures =
         std::string("output thread ") +
         (priority && priority->kind == ThreadPriority::Kind::RealTime ? "in real time"
                                                                       : "not in real time") +
-        ", the probe woke at worst " + std::to_string(*worstWakeMs) + " ms late, the tone lasted " +
+        (probeInRealTime ? "" : " (real time refused)") + ", device latency " +
+        std::to_string(latencyMs) + " ms, the probe woke at worst " + std::to_string(*worstWakeMs) +
+        " ms late, the tone lasted " +
         std::to_string(static_cast<double>(span.end - span.begin) / kRate) + " s";
     EXPECT_TRUE(dropouts.empty()) << "dropouts at" << where << "; " << figures;
     if (dropouts.empty()) {

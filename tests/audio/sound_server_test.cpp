@@ -129,5 +129,26 @@ TEST(SoundServer, TwoFilesArriveInOrderWithoutADropout) {
     EXPECT_NEAR(frequencyAt(wav, begin + length / 2 + 4410, 17640), 2000.0, 15.0);
 }
 
+// The device buffer asked for is the one the sound server gives, and the latency the library
+// reports (and takes off positions) is that buffer: a device that quietly kept a short one would
+// underrun on a loaded machine, and one that reported the wrong latency would show the operator
+// positions ahead of or behind what is heard.
+TEST(SoundServer, TheDeviceKeepsTheBufferItWasOpenedWith) {
+    if (std::getenv("NOCTIVA_SOUND_SERVER") == nullptr) {
+        GTEST_SKIP() << "needs the sound server that scripts/with-sound-server.sh starts";
+    }
+    constexpr int kRate = 44100;
+    for (const int ms : {kDefaultOutputLatencyMs, 50, 500, kMaxOutputLatencyMs}) {
+        SCOPED_TRACE(testing::Message() << ms << " ms asked");
+        AudioSystem system;
+        ASSERT_TRUE(system.init(DeviceSettings{Backend::PortAudio, 1, kRate, ms}))
+            << errorName(system.lastError());
+        const double reportedMs = system.outputLatencyFrames() * 1000.0 / kRate;
+        EXPECT_GE(reportedMs, 0.75 * ms);
+        EXPECT_LE(reportedMs, 1.5 * ms + 20);
+        system.free();
+    }
+}
+
 }  // namespace
 }  // namespace noctiva::audio

@@ -64,7 +64,8 @@ TEST(OutputSettings, TheDevicesAreWrittenAloneAndReadBack) {
     EXPECT_EQ(text,
               "[Options]\r\nSampleRate=96000\r\nLg=1\r\n"
               "OutputDevice=alsa_output.usb-Studio_Card-00.analog-stereo\r\n"
-              "InputDevice=alsa_input.usb-Studio_Card-00.analog-stereo\r\n[Custom]\r\nKeep=me\r\n");
+              "InputDevice=alsa_input.usb-Studio_Card-00.analog-stereo\r\nOutputBufferMs=200\r\n"
+              "[Custom]\r\nKeep=me\r\n");
     const OutputSettings back = ReadOutputSettings(path);
     EXPECT_EQ(back.OutputDevice, settings.OutputDevice);
     EXPECT_EQ(back.InputDevice, settings.InputDevice);
@@ -78,6 +79,52 @@ TEST(OutputSettings, TheDevicesAreWrittenAloneAndReadBack) {
     EXPECT_FALSE(WriteDeviceSettings(dir.file("folder.ini"), settings, messages));
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(messages.texts[0], "Unable to write to " + dir.file("folder.ini"));
+}
+
+// The device buffer: what the file holds (nothing: the key is missing), what is read, and what
+// the device page's writer stores when it is given that value.
+TEST(OutputSettings, TheOutputBufferIsKeptInRangeReadAndStored) {
+    struct Case {
+        const char* stored;  // nullptr: no key
+        int read;
+    };
+    const Case cases[] = {
+        {nullptr, 200}, {"200", 200}, {"50", 50},     {"1000", 1000}, {"49", 50},
+        {"0", 50},      {"-30", 50},  {"1001", 1000}, {"350", 350},   {"x", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored != nullptr ? c.stored : "(missing)");
+        test::TempDir dir;
+        test::RecordingMessages messages;
+        const std::string path = systemIniPath(dir.path() + "/");
+        test::writeFile(
+            path, std::string("[Options]\r\nSampleRate=48000\r\n") +
+                      (c.stored != nullptr ? std::string("OutputBufferMs=") + c.stored + "\r\n"
+                                           : std::string()));
+        OutputSettings settings = ReadOutputSettings(path);
+        EXPECT_EQ(settings.OutputBufferMs, c.read);
+
+        // Stored as read, and a value beyond the range never reaches the file.
+        settings.OutputBufferMs = c.read;
+        ASSERT_TRUE(WriteDeviceSettings(path, settings, messages));
+        EXPECT_EQ(ReadOutputSettings(path).OutputBufferMs, c.read);
+    }
+
+    EXPECT_EQ(OutputSettings{}.OutputBufferMs, kDefaultOutputBufferMs);
+    EXPECT_EQ(kDefaultOutputBufferMs, 200);
+    test::TempDir dir;
+    test::RecordingMessages messages;
+    const std::string path = systemIniPath(dir.path() + "/");
+    OutputSettings settings;
+    settings.OutputBufferMs = 5000;
+    ASSERT_TRUE(WriteDeviceSettings(path, settings, messages));
+    std::string text;
+    ASSERT_TRUE(base::readWholeFile(path, text));
+    EXPECT_NE(text.find("OutputBufferMs=1000\r\n"), std::string::npos) << text;
+    // The settings dialog's writer leaves the buffer alone.
+    ASSERT_TRUE(WriteOutputSettings(path, OutputSettings{}, messages));
+    EXPECT_EQ(ReadOutputSettings(path).OutputBufferMs, 1000);
+    EXPECT_TRUE(messages.texts.empty());
 }
 
 TEST(OutputSettings, AnUnwritableFileShowsTheMessage) {
