@@ -11,34 +11,10 @@ set -uo pipefail
 noctiva=$1
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb xdotool parecord sox python3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "e2e: skipped: '$tool' is not installed (scripts/bootstrap.sh installs it)"
-        exit 77
-    fi
-done
-if [ -z "${NOCTIVA_SOUND_SERVER:-}" ]; then
-    echo "e2e: skipped: no private sound server (pulseaudio is not installed)"
-    exit 77
-fi
-
-base=${NOCTIVA_TEST_TMP:-/tmp}
-mkdir -p "$base"
-work=$(mktemp -d "$base/e2e-holds.XXXXXX")
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "e2e: FAILED: $*"
-    [ -f "$work/noctiva.log" ] && sed 's/^/  noctiva: /' "$work/noctiva.log" | tail -20
-    exit 1
-}
+# shellcheck source=tests/app/e2e_lib.sh
+. "$here/e2e_lib.sh"
+e2e_need Xvfb xdotool parecord sox python3
+e2e_workdir e2e-holds
 
 # Three tones the recording tells apart, 4 s each, joined end to start (no points set).
 data="$work/data"
@@ -54,38 +30,14 @@ freqs=(440 880 660)
     done
 } >"$data/Profile/Default.m3u"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x700x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+e2e_xvfb
+e2e_record --latency-msec=20
 
-parecord -d noctiva_null.monitor --rate=44100 --channels=2 --format=s16le \
-    --latency-msec=20 --file-format=wav "$work/rec.wav" &
-recorder=$!
-pids+=($recorder)
-sleep 0.5
-
-HOME="$work" NOCTIVA_HOME="$data/" NOCTIVA_TEST_STALL_MS=3000 "$noctiva" >"$work/noctiva.log" 2>&1 &
+HOME="$work" NOCTIVA_HOME="$data/" NOCTIVA_TEST_STALL_MS="${E2E_STALL_MS:-3000}" "$noctiva" \
+    >"$work/noctiva.log" 2>&1 &
 player=$!
 pids+=($player)
-
-wid=""
-for _ in $(seq 1 100); do
-    wid=$(xdotool search --name '^Noctiva \(' 2>/dev/null | head -n1)
-    [ -n "$wid" ] && break
-    kill -0 "$player" 2>/dev/null || fail "noctiva exited at start"
-    sleep 0.1
-done
-[ -n "$wid" ] || fail "the main window did not appear"
-sleep 1.5
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-sleep 0.3
+e2e_window
 xdotool mousemove --window "$wid" 150 169 click 1
 sleep 0.3
 xdotool key --clearmodifiers p
@@ -95,8 +47,6 @@ xdotool key --clearmodifiers F12
 sleep 7
 kill -0 "$player" 2>/dev/null || fail "noctiva exited while playing"
 
-kill -INT "$recorder" 2>/dev/null
-wait "$recorder" 2>/dev/null
-[ -s "$work/rec.wav" ] || fail "nothing was recorded"
+e2e_stop_recording
 python3 "$here/e2e_check_joins.py" "$work/rec.wav" 440 880 660 || fail "a join had a gap"
 echo "e2e: both joins heard without a gap while the window was held"

@@ -2,30 +2,15 @@
 """Checks a recording of tones played one after another: each tone is heard in turn, and from
 the first tone's start to the last tone's start the sound never drops out for more than 3 ms
 (a 1 ms window below 2 % of the tones' level counts as silent)."""
-import math
-import struct
 import sys
-import wave
+
+from e2e_signal import goertzel, read_mono
 
 MAX_GAP_MS = 3
 
 
-def goertzel(samples, rate, freq):
-    k = 2.0 * math.cos(2.0 * math.pi * freq / rate)
-    s1 = s2 = 0.0
-    for x in samples:
-        s0 = x + k * s1 - s2
-        s2, s1 = s1, s0
-    return math.sqrt(max(s1 * s1 + s2 * s2 - k * s1 * s2, 0.0)) * 2.0 / len(samples)
-
-
 def main(path, freqs):
-    with wave.open(path, "rb") as w:
-        rate = w.getframerate()
-        channels = w.getnchannels()
-        frames = w.readframes(w.getnframes())
-    values = struct.unpack("<%dh" % (len(frames) // 2), frames)
-    mono = [values[i] / 32768.0 for i in range(0, len(values), channels)]
+    rate, mono = read_mono(path)
     # Where each tone is first heard (50 ms windows).
     n = rate // 20
     starts = []

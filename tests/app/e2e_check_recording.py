@@ -2,30 +2,15 @@
 """Checks the end-to-end recording: a 440 Hz tone starts, an 880 Hz tone follows it, and the
 sound then fades out (levels in between, over at least a few tenths of a second) to silence."""
 import math
-import struct
 import sys
-import wave
+
+from e2e_signal import goertzel, read_mono
 
 WINDOW = 0.05  # seconds
 
 
-def goertzel(samples, rate, freq):
-    k = 2.0 * math.cos(2.0 * math.pi * freq / rate)
-    s1 = s2 = 0.0
-    for x in samples:
-        s0 = x + k * s1 - s2
-        s2, s1 = s1, s0
-    power = s1 * s1 + s2 * s2 - k * s1 * s2
-    return math.sqrt(max(power, 0.0)) * 2.0 / len(samples)
-
-
 def main(path):
-    with wave.open(path, "rb") as w:
-        rate = w.getframerate()
-        channels = w.getnchannels()
-        frames = w.readframes(w.getnframes())
-    values = struct.unpack("<%dh" % (len(frames) // 2), frames)
-    mono = [values[i] / 32768.0 for i in range(0, len(values), channels)]
+    rate, mono = read_mono(path)
     n = int(rate * WINDOW)
     rows = []
     for start in range(0, len(mono) - n, n):

@@ -12,34 +12,10 @@ noctiva=$1
 screenshot=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb xdotool xwd parecord sox ffmpeg python3; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "e2e: skipped: '$tool' is not installed (scripts/bootstrap.sh installs it)"
-        exit 77
-    fi
-done
-if [ -z "${NOCTIVA_SOUND_SERVER:-}" ]; then
-    echo "e2e: skipped: no private sound server (pulseaudio is not installed)"
-    exit 77
-fi
-
-base=${NOCTIVA_TEST_TMP:-/tmp}
-mkdir -p "$base"
-work=$(mktemp -d "$base/e2e.XXXXXX")
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "e2e: FAILED: $*"
-    [ -f "$work/noctiva.log" ] && sed 's/^/  noctiva: /' "$work/noctiva.log" | tail -20
-    exit 1
-}
+# shellcheck source=tests/app/e2e_lib.sh
+. "$here/e2e_lib.sh"
+e2e_need Xvfb xdotool xwd parecord sox ffmpeg python3
+e2e_workdir e2e
 
 # Two tones the recording can tell apart: 440 Hz, then 880 Hz; three more entries follow them
 # in the list (they are never reached).
@@ -65,40 +41,13 @@ lengths=(8 8 5 30 200)
     printf 'Settings=000000000000803F00010000000000000000000000000000000000000000000000000000\r\n'
 } >"$data/Profile/Default.prf"
 
-# A private X server.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x700x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-
-parecord -d noctiva_null.monitor --rate=44100 --channels=2 --format=s16le \
-    --file-format=wav "$work/rec.wav" &
-recorder=$!
-pids+=($recorder)
-sleep 0.5
+e2e_xvfb
+e2e_record
 
 HOME="$work/home" NOCTIVA_HOME="$data/" "$noctiva" >"$work/noctiva.log" 2>&1 &
 player=$!
 pids+=($player)
-
-wid=""
-for _ in $(seq 1 100); do
-    wid=$(xdotool search --name '^Noctiva \(' 2>/dev/null | head -n1)
-    [ -n "$wid" ] && break
-    kill -0 "$player" 2>/dev/null || fail "noctiva exited at start"
-    sleep 0.1
-done
-[ -n "$wid" ] || fail "the main window did not appear"
-# The profile and its list load on the first tick after the window is up.
-sleep 1.5
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-sleep 0.3
+e2e_window
 
 # The operator picks the first entry with the mouse, then plays it from the keyboard.
 xdotool mousemove --window "$wid" 150 169 click 1
@@ -115,9 +64,7 @@ xdotool key --clearmodifiers s
 sleep 2.5
 kill -0 "$player" 2>/dev/null || fail "noctiva exited while playing"
 
-kill -INT "$recorder" 2>/dev/null
-wait "$recorder" 2>/dev/null
-[ -s "$work/rec.wav" ] || fail "nothing was recorded"
+e2e_stop_recording
 
 python3 "$here/e2e_check_recording.py" "$work/rec.wav" || fail "the recording does not show play, next and a faded stop"
 echo "e2e: play, next and stop heard as expected; screenshot in $screenshot"
