@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 
 #include "app/device_switcher.hpp"
@@ -50,6 +51,10 @@ DevicePage::DevicePage(std::string dataFolder, DeviceSwitcher* devices, Boxes& b
     seOutputBuffer_ = new QSpinBox(this);
     seOutputBuffer_->setObjectName(QStringLiteral("seOutputBuffer"));
     seOutputBuffer_->setAccessibleName(QStringLiteral("Буфер вывода, мс"));
+    // A screen reader that lands in the box's text field names it too.
+    if (auto* text = seOutputBuffer_->findChild<QLineEdit*>()) {
+        text->setAccessibleName(seOutputBuffer_->accessibleName());
+    }
     seOutputBuffer_->setRange(config::kMinOutputBufferMs, config::kMaxOutputBufferMs);
     seOutputBuffer_->setSingleStep(50);
     seOutputBuffer_->setValue(config::kDefaultOutputBufferMs);

@@ -27,12 +27,15 @@ def main(path, freqs):
             print("the %d Hz tone was never heard" % freq)
             return 1
         starts.append(found)
-    # 1 ms windows from the first start to 0.2 s past the last one.
+    # 1 ms windows from the first tone's onset (inside its first 50 ms window) to 0.2 s past
+    # the last tone's start.
     m = rate // 1000
     level = max(abs(x) for x in mono[starts[0]:starts[0] + rate])
+    onset = next(s for s in range(starts[0], len(mono) - m, m)
+                 if max(abs(x) for x in mono[s:s + m]) >= 0.02 * level)
     run = longest = 0
     at = 0
-    for s in range(starts[0], min(len(mono) - m, starts[-1] + rate // 5), m):
+    for s in range(onset, min(len(mono) - m, starts[-1] + rate // 5), m):
         peak = max(abs(x) for x in mono[s:s + m])
         run = run + 1 if peak < 0.02 * level else 0
         if run > longest:

@@ -130,7 +130,7 @@ class RotagenWindowTest : public QObject {
                  window->list().items.size());
 
         QVERIFY(!window->saveAs(QString::fromStdString(dir_->file("no/such/day.m3u"))));
-        QVERIFY(window->findChild<QLabel*>("lbStatus")->text().contains("SaveToFile"));
+        QVERIFY(window->findChild<QLabel*>("lbStatus")->text().contains("список не записан"));
     }
 
     void faultyRotationIsNamedNotGenerated() {
