@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -45,8 +46,11 @@ void TForm1::startTimers() {
         const int ms = std::clamp(std::atoi(stall), 0, 60000);
         auto* key = new QShortcut(QKeySequence(Qt::Key_F12), this);
         key->setContext(Qt::ApplicationShortcut);
-        connect(key, &QShortcut::activated, this,
-                [ms] { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+        connect(key, &QShortcut::activated, this, [ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            // The test checks that the hold really happened.
+            std::fprintf(stderr, "noctiva: test: the window's thread was held %d ms\n", ms);
+        });
     }
 }
 

@@ -48,5 +48,11 @@ sleep 7
 kill -0 "$player" 2>/dev/null || fail "noctiva exited while playing"
 
 e2e_stop_recording
+# The player says so once the hold is over (a long hold may still last).
+for _ in $(seq 1 200); do
+    grep -q "the window's thread was held" "$work/noctiva.log" && break
+    sleep 0.1
+done
+grep -q "the window's thread was held" "$work/noctiva.log" || fail "the window's thread was never held"
 python3 "$here/e2e_check_joins.py" "$work/rec.wav" 440 880 660 || fail "a join had a gap"
 echo "e2e: both joins heard without a gap while the window was held"
