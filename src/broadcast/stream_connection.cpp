@@ -163,8 +163,10 @@ std::vector<int> socketsToPort(int port) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end;
          it.increment(ec)) {
+        // Kept for the parse: `tail` points into it.
+        const std::string name = it->path().filename().string();
         char* tail = nullptr;
-        const long fd = std::strtol(it->path().filename().c_str(), &tail, 10);
+        const long fd = std::strtol(name.c_str(), &tail, 10);
         if (tail == nullptr || *tail != '\0') {
             continue;
         }
