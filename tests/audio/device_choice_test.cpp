@@ -303,12 +303,13 @@ TEST(DeviceChoice, TheLineInputMovesToAnotherDevice) {
     const ChannelId channel = system.openFile(tone, StreamFlags{});
     ASSERT_TRUE(system.play(channel));
 
-    // Loudest captured sample over a while, reading as the line input's stream would.
-    const auto loudest = [&](int ms) {
+    // Loudest captured sample over a while (or until it passes `enough`), reading as the line
+    // input's stream would.
+    const auto loudest = [&](int ms, int enough = 1 << 16) {
         std::vector<std::int16_t> buffer(8192);
         int peak = 0;
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < until) {
+        while (std::chrono::steady_clock::now() < until && peak <= enough) {
             const std::int64_t got = system.recordRead(std::as_writable_bytes(std::span(buffer)));
             for (std::int64_t i = 0; i < got / 2; ++i) {
                 peak =
@@ -321,7 +322,9 @@ TEST(DeviceChoice, TheLineInputMovesToAnotherDevice) {
     EXPECT_LT(loudest(600), 300) << "the first sink's monitor hears the tone";
     ASSERT_TRUE(system.switchRecordDevice("noctiva_second.monitor"));
     EXPECT_EQ(system.recordDeviceId(), "noctiva_second.monitor");
-    EXPECT_GT(loudest(800), 10000) << "the tone does not arrive from the second sink";
+    // The tone arrives once the output's buffer and the sink's have passed it on (slowly under
+    // the sanitizers); waited for, not timed.
+    EXPECT_GT(loudest(4000, 10000), 10000) << "the tone does not arrive from the second sink";
 
     // A device that is not there: the capture stays where it is.
     EXPECT_FALSE(system.switchRecordDevice("noctiva_gone.monitor"));
